@@ -1,0 +1,55 @@
+// CRC-32 (reflected 0xEDB88320, init and final XOR 0xFFFFFFFF) of whole
+// files, stoppable through the caller's running flag.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+// Status codes besides 0 and the platform's error codes.
+constexpr unsigned long kCrcStatusFault = 23;
+constexpr unsigned long kCrcStatusSize = 24;
+
+constexpr size_t kCrcMappedViewBytes = 10485760;  // 10 MiB
+constexpr size_t kCrcReadBlockBytes = 65536;
+
+// Raw update without a table object: reflected CRC-32 register update, the
+// fastest method this CPU offers. `crc` is the running register (not
+// complemented).
+uint32_t Crc32Update(uint32_t crc, const void* data, size_t n);
+
+// The individual methods, for tests and the benchmark.
+uint32_t Crc32UpdateTable(uint32_t crc, const void* data, size_t n);      // one lookup a byte
+uint32_t Crc32UpdateSlicing16(uint32_t crc, const void* data, size_t n);
+bool Crc32HaveClmul();
+uint32_t Crc32UpdateClmul(uint32_t crc, const void* data, size_t n);     // only if Crc32HaveClmul()
+
+class CCrcChecker {
+public:
+    CCrcChecker() = default;
+    virtual ~CCrcChecker();
+
+    // The caller's running flag; read before each view or block.
+    void SetRunningFlag(const std::atomic<bool>* running) { m_running = running; }
+
+    void BuildTable();
+    void FreeTable();
+    const uint32_t* Table() const { return m_table.get(); }
+
+    void CrcUpdate(uint32_t& crc, const void* data, size_t n) const;
+
+    unsigned long ChecksumFileMapped(const std::string& path, uint32_t& checksum);
+    unsigned long ChecksumFileRead(const std::string& path, uint32_t& checksum);
+
+    static bool QueryFileSize(platform::FileMapping& file, uint64_t& size);
+
+private:
+    bool Running() const { return m_running == nullptr || m_running->load(std::memory_order_relaxed); }
+
+    const std::atomic<bool>* m_running = nullptr;
+    std::unique_ptr<uint32_t[]> m_table;
+};

@@ -1,0 +1,26 @@
+// Independent LZO1X blocks: [packed length][unpacked length][LZO1X bytes].
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint32_t kBlockBytes = 409600;          // largest unpacked block
+constexpr uint32_t kMaxPackedBytes = 435267;      // LZO1X worst case for a full block
+constexpr uint32_t kBlockHeaderBytes = 8;
+
+// Compresses 1..kBlockBytes bytes with LZO1X-1 into `packed` (capacity at
+// least kMaxPackedBytes). Returns the packed length.
+uint32_t CompressBlock(const uint8_t* input, uint32_t length, uint8_t* packed);
+
+struct DecompressResult {
+    uint32_t length = 0;  // bytes written to the output
+    int status = 0;       // LZO's status: 0 success, negative an error
+};
+
+// Decompresses exactly `packedLength` bytes into `output` of `capacity`
+// bytes (at most kBlockBytes are ever needed), bounds-checked on both sides.
+DecompressResult DecompressBlock(const uint8_t* packed, uint32_t packedLength, uint8_t* output,
+                                 uint32_t capacity = kBlockBytes);
+
+void StoreLe32(uint8_t* at, uint32_t value);
+uint32_t LoadLe32(const uint8_t* at);

@@ -1,0 +1,18 @@
+// The destination folder and disk-space checks, with their prompts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/ui.h"
+
+// True when `folder` exists or has been created with the user's consent.
+// Appends a separator to `folder` when it creates folders.
+bool EnsureDestinationFolder(IPrompter& prompter, std::string& folder);
+
+// True when the volume has room for piece k (perhaps after a disk change).
+bool CheckPieceSpace(const std::string& piecePath, int k, uint64_t sourceSize, uint64_t pieceSize,
+                     IPrompter& prompter);
+
+// True when the folder of `path` has more than `amount` bytes available.
+bool HasFreeSpace(const std::string& path, uint64_t amount);

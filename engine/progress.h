@@ -1,0 +1,20 @@
+// Progress bar and status line of a job. Each job keeps its own state, so a
+// split and a join running at once do not disturb each other's scale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/ui.h"
+
+struct ProgressState {
+    int32_t progressScale = 1;
+    int32_t lastSecondShown = 1;
+    int64_t startTime = 0;
+};
+
+void PrepareProgress(IProgressView& view, ProgressState& state, uint64_t total);
+void ReportProgress(IProgressView& view, ProgressState& state, uint64_t done, uint64_t total);
+
+// The status text for `elapsed` seconds with done of total bytes.
+std::string FormatProgressText(int64_t elapsed, uint64_t done, uint64_t total);

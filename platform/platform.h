@@ -1,0 +1,156 @@
+// The operating-system seam: everything the engines need of the OS, and
+// nothing else. One POSIX and one Win32 implementation; error codes are the
+// platform's own (errno, GetLastError()).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+using ErrorCode = unsigned long;
+
+// The error code of the last failed call on this thread.
+ErrorCode LastError();
+
+// '\\' on Windows, '/' on POSIX. Naming rules that speak of "backslash"
+// mean this character.
+extern const char kPathSeparator;
+
+enum class OpenMode {
+    Read,           // existing file, binary, sequential
+    WriteTruncate,  // create or truncate
+    Append,         // create if missing, write at the end
+};
+
+// A binary file owned by one object; closed exactly once (by Close() or the
+// destructor). Writes are buffered; Close() reports whether everything
+// written reached the file.
+class File {
+public:
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool Open(const std::string& path, OpenMode mode);
+    bool IsOpen() const { return m_handle != kInvalid; }
+
+    // Reads up to n bytes; fewer only at the end of the file or on an error
+    // (then ReadFailed() is true). Returns the count read.
+    size_t Read(void* buffer, size_t n);
+    bool ReadFailed() const { return m_readFailed; }
+
+    // Writes all n bytes or returns false (the file may then hold part).
+    bool Write(const void* data, size_t n);
+
+    // Flushes and closes; false when a buffered write or the close failed.
+    // Closing a file that is not open returns true.
+    bool Close();
+
+    // Bytes written through this object since Open().
+    uint64_t BytesWritten() const { return m_written; }
+
+    // Moves the read position (used by the trailer-record reader).
+    bool Seek(uint64_t offset);
+
+    // The OS handle, for the platform's own helpers.
+    intptr_t NativeHandle() const { return m_handle; }
+
+private:
+    static constexpr intptr_t kInvalid = -1;
+    bool FlushBuffer();
+    void Reset();
+
+    intptr_t m_handle = kInvalid;
+    std::string m_path;
+    bool m_readFailed = false;
+    bool m_writeFailed = false;
+    uint64_t m_written = 0;
+    // Small writes are gathered here; large ones go straight through.
+    std::string m_pending;
+};
+
+// Copies up to n bytes from the current position of `in` to the end of
+// `out` inside the kernel where the OS offers that; otherwise through a
+// buffer. Returns the bytes copied; a short count means end of input or an
+// error (in.ReadFailed() or a false return of out's writes: `writeOk`).
+uint64_t CopyRange(File& in, File& out, uint64_t n, bool& writeOk);
+
+bool RemoveFile(const std::string& path);
+
+enum class PathKind { Missing, Folder, File };
+PathKind QueryPathKind(const std::string& path);
+
+// Creates one folder level.
+bool MakeFolder(const std::string& path);
+
+// Bytes available to the caller on the volume that holds `folder`.
+bool FreeBytesAvailable(const std::string& folder, uint64_t& bytes);
+
+// Size of a file found by a directory search for `path` (the way the piece
+// discovery looks files up). False when nothing is found.
+bool FindFileSize(const std::string& path, uint64_t& size);
+
+void SleepMs(unsigned milliseconds);
+
+// Wall clock in whole seconds since the epoch.
+int64_t NowSeconds();
+
+// Full path of the running program.
+std::string OwnProgramPath();
+
+// A read-only mapping of a whole file, mapped in views.
+class FileMapping {
+public:
+    FileMapping() = default;
+    ~FileMapping();
+    FileMapping(const FileMapping&) = delete;
+    FileMapping& operator=(const FileMapping&) = delete;
+
+    // Opens the file for reading (sharing read access, sequential hint).
+    // On failure returns false and LastError() tells why.
+    bool OpenFile(const std::string& path);
+    // 64-bit size of the opened file.
+    bool QuerySize(uint64_t& size);
+    // Creates the mapping object (POSIX: nothing to do).
+    bool CreateMapping();
+    // Maps `length` bytes at `offset` (a multiple of 64 KiB); null on failure.
+    const uint8_t* MapView(uint64_t offset, size_t length);
+    void UnmapView();
+    void Close();
+
+private:
+    intptr_t m_file = -1;
+    intptr_t m_mapping = 0;
+    void* m_view = nullptr;
+    size_t m_viewLength = 0;
+};
+
+// Test seam: makes writes to any file whose path ends with `pathSuffix` fail
+// once that file would hold more than `failAfterBytes` bytes written through
+// File. An empty suffix clears the fault. Process-wide; for tests only.
+void InjectWriteFaultForTesting(const std::string& pathSuffix, uint64_t failAfterBytes);
+
+}  // namespace platform
+
+namespace platform {
+
+// The bytes of a resource of the running program (Windows: FindResource /
+// LoadResource of type `type`, id `id`, language `language`). POSIX has no
+// resources: returns false.
+bool LoadOwnResource(const char* type, int id, int language, const uint8_t*& data, size_t& size);
+
+// True where the OS supports replacing resources of an executable (not on
+// POSIX; on Windows not on 95/98/ME/NT 4.0, by the version query).
+bool ResourceUpdateSupported();
+
+// Replaces resource (type id `type`, id `id`, language `language`) of the
+// executable at `exePath`, keeping the others. POSIX: false.
+bool ReplaceResource(const std::string& exePath, int type, int id, int language, const void* data,
+                     size_t size);
+
+}  // namespace platform

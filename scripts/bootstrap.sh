@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs (idempotent) and fetches
+# the LZO source package for the Windows build. Run as root on Debian 12.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  liblzo2-dev libgtest-dev googletest
+  g++-mingw-w64-x86-64 mingw-w64-tools
+  wine64 wine xvfb xauth
+  zlib1g-dev libssl-dev
+  clang libclang-rt-14-dev
+  dpkg-dev lzop
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+updated=0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "bootstrap: installing ${missing[*]}"
+  as_root apt-get update -qq
+  updated=1
+  DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# LZO for the Windows build comes from Debian's source package. Source
+# entries are derived from the machine's own binary entries.
+lzo_dir="$here/.deps/lzo2"
+if [ ! -f "$lzo_dir/src/lzo1x_1.c" ]; then
+  src_list=/etc/apt/sources.list.d/kelmora-deb-src.sources
+  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | as_root tee "$src_list" >/dev/null
+    elif [ -f /etc/apt/sources.list ]; then
+      grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | as_root tee /etc/apt/sources.list.d/kelmora-deb-src.list >/dev/null
+    fi
+    updated=0
+  fi
+  [ "$updated" -eq 1 ] || as_root apt-get update -qq
+  work=$(mktemp -d); chmod 755 "$work"
+  (cd "$work" && apt-get source --download-only lzo2 >/dev/null)
+  orig=$(ls "$work"/lzo2_*.orig.tar.* | head -n 1)
+  rm -rf "$lzo_dir"; mkdir -p "$lzo_dir"
+  tar -xf "$orig" -C "$lzo_dir" --strip-components=1
+  rm -rf "$work"
+  echo "bootstrap: LZO source ready"
+fi
+
+# A Wine prefix of our own, made once.
+export WINEPREFIX="${WINEPREFIX:-$here/.deps/wineprefix}"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "bootstrap: creating the Wine prefix"
+  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1 || true
+  wineserver -w 2>/dev/null || true
+fi
