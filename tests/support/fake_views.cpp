@@ -1,0 +1,23 @@
+#include "tests/support/fake_views.h"
+
+Answer FakePrompter::Message(const std::string& text, const std::string& caption, unsigned style) {
+    RecordedMessage m{text, caption, style, Answer::Ok};
+    if (onMessage) onMessage(m);
+    if ((style & 0xF) == kStyleYesNo) {
+        m.answer = Answer::No;
+        if (!answers.empty()) {
+            m.answer = answers.front();
+            answers.pop_front();
+        }
+    }
+    messages.push_back(m);
+    return m.answer;
+}
+
+std::string FakePrompter::AskPassword() {
+    ++passwordPrompts;
+    if (passwords.empty()) return std::string();
+    std::string p = passwords.front();
+    passwords.pop_front();
+    return p;
+}

@@ -1,0 +1,124 @@
+// Scripted stand-ins for the pages, the prompter and the progress view:
+// they hold field values set by the test, answer questions from a script,
+// and record every message, status text and focus request.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/ui.h"
+
+struct RecordedMessage {
+    std::string text;
+    std::string caption;
+    unsigned style = 0;
+    Answer answer = Answer::Ok;
+};
+
+class FakePrompter : public IPrompter {
+public:
+    // Answers for Yes/No questions, in order; when they run out: No.
+    std::deque<Answer> answers;
+    // Passwords for the prompt, in order; when they run out: "" (cancel).
+    std::deque<std::string> passwords;
+    // Called before each answer is taken, e.g. to put a missing piece in
+    // place while the question is "on screen".
+    std::function<void(const RecordedMessage&)> onMessage;
+
+    std::vector<RecordedMessage> messages;
+    int passwordPrompts = 0;
+
+    Answer Message(const std::string& text, const std::string& caption, unsigned style) override;
+    std::string AskPassword() override;
+
+    // The last message, or an empty one.
+    RecordedMessage Last() const { return messages.empty() ? RecordedMessage{} : messages.back(); }
+};
+
+class FakeProgress : public IProgressView {
+public:
+    uint32_t upper = 0;
+    uint32_t position = 0;
+    std::string status = "Ready";
+    std::vector<std::string> statuses;   // every status text, in order
+    std::vector<uint32_t> positions;     // every position set, in order
+
+    void SetRange(uint32_t u) override { upper = u; }
+    void SetPosition(uint32_t p) override { position = p; positions.push_back(p); }
+    void SetStatus(const std::string& t) override { status = t; statuses.push_back(t); }
+};
+
+class FakeOptions : public IOptionsView {
+public:
+    std::string bufferSizeText = "500";
+    std::string rateText = "25";
+    bool crcChecksDisabled = true;
+    bool deleteSourceAfterSplit = false;
+    bool deletePiecesAfterJoin = false;
+    bool simpleCipher = true;
+    bool blowfishCipher = false;
+
+    std::string BufferSizeText() override { return bufferSizeText; }
+    std::string RateText() override { return rateText; }
+    bool CrcChecksDisabled() override { return crcChecksDisabled; }
+    bool DeleteSourceAfterSplit() override { return deleteSourceAfterSplit; }
+    bool DeletePiecesAfterJoin() override { return deletePiecesAfterJoin; }
+    bool SimpleCipherChecked() override { return simpleCipher; }
+    bool BlowfishCipherChecked() override { return blowfishCipher; }
+};
+
+class FakeJobPage {
+public:
+    std::atomic<bool> running{false};
+    std::vector<Field> focused;
+    std::string buttonText;
+};
+
+class FakeSplitPage : public ISplitPageView, public FakeJobPage {
+public:
+    bool bySize = true;
+    std::string sizeOrCount = "1350";
+    bool unitKb = true;
+    bool encrypt = false;
+    std::string password;
+    std::string source;
+    std::string destination;
+    std::string baseName;
+    bool compress = false;
+    bool selfJoining = false;
+    bool keepExtension = false;
+
+    std::atomic<bool>& Running() override { return running; }
+    void FocusField(Field f) override { focused.push_back(f); }
+    void SetButtonText(const std::string& t) override { buttonText = t; }
+    bool BySize() override { return bySize; }
+    std::string SizeOrCountText() override { return sizeOrCount; }
+    void ClearSizeOrCount() override { sizeOrCount.clear(); }
+    bool UnitKb() override { return unitKb; }
+    bool Encrypt() override { return encrypt; }
+    std::string Password() override { return password; }
+    std::string SourcePath() override { return source; }
+    std::string DestinationFolder() override { return destination; }
+    std::string BaseName() override { return baseName; }
+    bool Compress() override { return compress; }
+    bool SelfJoining() override { return selfJoining; }
+    bool KeepExtension() override { return keepExtension; }
+};
+
+class FakeJoinPage : public IJoinPageView, public FakeJobPage {
+public:
+    std::string source;
+    std::string destination;
+    std::string fileInformation;
+    int fileInformationWrites = 0;
+
+    std::atomic<bool>& Running() override { return running; }
+    void FocusField(Field f) override { focused.push_back(f); }
+    void SetButtonText(const std::string& t) override { buttonText = t; }
+    std::string SourcePath() override { return source; }
+    std::string DestinationFolder() override { return destination; }
+    void SetFileInformation(const std::string& t) override { fileInformation = t; ++fileInformationWrites; }
+};
