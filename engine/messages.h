@@ -1,0 +1,76 @@
+// Every text the jobs show, spelled exactly as the program shows it.
+#pragma once
+
+namespace msg {
+
+// Captions.
+inline constexpr const char* kError = "Error";
+inline constexpr const char* kWarning = "Warning";
+inline constexpr const char* kFailure = "Failure";
+inline constexpr const char* kSuccess = "Success";
+
+// Options.
+inline constexpr const char* kBadBufferSize = "Incorrect value set for 'buffer size' entered!";
+inline constexpr const char* kBufferTooSmall = "'buffer size' can't be less than 400 KB!";
+inline constexpr const char* kBadRate = "Incorrect value set for 'disk transfer rate' entered!";
+
+// Destination checks.
+inline constexpr const char* kBadDestination = "Incorrect destination folder specified! Aborting.";
+inline constexpr const char* kCreateDestination = "Specified destination folder not found, create it?";
+inline constexpr const char* kInsertDisk =
+    "Insufficient disk space in your destination folder, please insert a disk with sufficient space!";
+
+// Split job.
+inline constexpr const char* kBadFilesSize = "Incorrect value for 'files size' entered!";
+inline constexpr const char* kBadFilesNumber = "Incorrect value for 'files number' entered!";
+inline constexpr const char* kNoPassword = "No password entered!";
+inline constexpr const char* kPasswordTooLong = "Password too long!";
+inline constexpr const char* kNoSourceFile = "You did not specify a source file!";
+inline constexpr const char* kNoDestinationFolder = "You did not specify a desination path folder!";
+inline constexpr const char* kNoBaseName = "You did not specify a destination base name!";
+inline constexpr const char* kSfxTooBigBySize =
+    "You can't create a self extracting file with a size bigger than 4000 MB!\n"
+    "Please decrease your file size below 4000 MB or uncheck create self extracting file.";
+inline constexpr const char* kSfxTooBigByNumber =
+    "You can't create a self extracting file with a size bigger than 4000 MB!\n"
+    "Please increase your files number or uncheck create self extracting file.";
+inline constexpr const char* kBufferNotSmaller = "You can't set a 'buffer size' bigger than the chunck size!";
+inline constexpr const char* kSourceNotOpened = "Could not open/find source file! Aborting";
+inline constexpr const char* kAborted = "Aborted";
+inline constexpr const char* kPieceNotCreated = "Destination file(s) could not be created! Aborting";
+inline constexpr const char* kSplitComplete = "Splitting complete.";
+
+// Join job.
+inline constexpr const char* kNoJoinSource = "You did not specify a Source file!";
+inline constexpr const char* kNoJoinDestination = "You did not specify a destination folder path!";
+inline constexpr const char* kSourceFilesNotFound = "Source files not found! Aborting";
+inline constexpr const char* kIncorrectInputFile = "Incorrect input file!";
+inline constexpr const char* kOutputNotCreated = "Files not found! Aborting";
+inline constexpr const char* kPieceMissingFormat = "File: %s not found, please enter disk having this file";
+inline constexpr const char* kJoinFailedEncrypted =
+    "Failure joining files, either one or more split files is corrupt, or you entered an incorrect password\n"
+    "Joined file is not identical to original file!";
+inline constexpr const char* kJoinFailedPlain =
+    "Failure joining files, one or more split files is corrupt\n"
+    "Joined file is not identical to original file!";
+inline constexpr const char* kFilesJoined = "Files joined";
+
+// File information view.
+inline constexpr const char* kFileInfoUnavailable = "File info could not be retrieved!";
+
+// Status line.
+inline constexpr const char* kStatusReady = "Ready";
+inline constexpr const char* kStatusInitializing = "Initializing...";
+inline constexpr const char* kStatusVerifying = "Verifying...";
+inline constexpr const char* kStatusComplete = "Complete";
+inline constexpr const char* kStatusStopped = "Stopped!";
+
+// Button labels.
+inline constexpr const char* kSplitButton = "&Split";
+inline constexpr const char* kStopButton = "&Stop";
+inline constexpr const char* kJoinButton = "&Join";
+
+// Texts of our own, where the program had none (write failures, damaged
+// data, names that do not fit). Added by the jobs below this line.
+
+}  // namespace msg

@@ -1,0 +1,20 @@
+// The transfer-rate pacing both jobs share: after every 2 x buffer bytes
+// (but only after 500 MiB when the pause would be under 50 ms) the job
+// pauses step / (rate MiB) milliseconds.
+#pragma once
+
+#include <cstdint>
+
+class Throttle {
+public:
+    Throttle(uint32_t bufferBytes, int rateMbPerSecond);
+    // Counts `n` more bytes; pauses when the threshold is passed.
+    void Account(uint64_t totalSoFar);
+    unsigned PauseMs() const { return m_pause; }
+    uint64_t Threshold() const { return m_threshold; }
+
+private:
+    uint64_t m_step;
+    uint64_t m_threshold;
+    unsigned m_pause;
+};
