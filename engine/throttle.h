@@ -8,7 +8,8 @@
 class Throttle {
 public:
     Throttle(uint32_t bufferBytes, int rateMbPerSecond);
-    // Counts `n` more bytes; pauses when the threshold is passed.
+    // Called with the running byte total after each buffer or chunk; pauses
+    // and raises the threshold by one step when the total has passed it.
     void Account(uint64_t totalSoFar);
     unsigned PauseMs() const { return m_pause; }
     uint64_t Threshold() const { return m_threshold; }
