@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the native and the Windows programs, and
+# runs every test: natively, under Wine, with sanitizers, and a short fuzz
+# run of each fuzz target. Exits non-zero when anything fails.
+set -uo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+
+fuzz_seconds="${KMR_FUZZ_SECONDS:-60}"
+jobs=$(nproc)
+failed_steps=()
+passed_total=0
+failed_total=0
+
+step() { printf '\n==== %s\n' "$*"; }
+fail() { failed_steps+=("$1"); }
+
+# Runs ctest in a build folder and adds its counts to the totals.
+run_ctest() {
+  local name=$1 dir=$2 log
+  log=$(mktemp)
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  local line
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  if [ -n "$line" ]; then
+    local failed total
+    failed=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
+    total=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
+    passed_total=$((passed_total + total - failed))
+    failed_total=$((failed_total + failed))
+  else
+    failed_total=$((failed_total + 1))
+  fi
+  rm -f "$log"
+  [ "$rc" -eq 0 ] || fail "$name"
+}
+
+step "bootstrap"
+bash scripts/bootstrap.sh || { echo "bootstrap failed"; exit 1; }
+export WINEPREFIX="$here/.deps/wineprefix"
+
+step "Windows build"
+if cmake --preset windows >/dev/null && cmake --build --preset windows -j "$jobs"; then
+  win_ok=1
+else
+  win_ok=0; fail "build windows"
+fi
+
+step "native build"
+cross_args=()
+if [ "$win_ok" -eq 1 ] && [ -f build/windows/cli/kelmora.exe ]; then
+  cross_args=(-DKMR_WINDOWS_KELMORA="$here/build/windows/cli/kelmora.exe" -DKMR_REQUIRE_CROSS=ON)
+fi
+if cmake --preset native "${cross_args[@]}" >/dev/null && cmake --build --preset native -j "$jobs"; then
+  step "native tests"
+  run_ctest native build/native
+else
+  fail "build native"
+fi
+
+if [ "$win_ok" -eq 1 ]; then
+  step "Windows tests (under Wine)"
+  run_ctest windows build/windows
+fi
+
+step "sanitizer build and tests"
+if cmake --preset native-asan >/dev/null && cmake --build --preset native-asan -j "$jobs"; then
+  ASAN_OPTIONS=detect_leaks=1 run_ctest sanitizers build/native-asan
+else
+  fail "build native-asan"
+fi
+
+step "fuzzing (${fuzz_seconds}s a target)"
+if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"; then
+  for target in build/fuzz/tests/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target")
+    corpus="tests/fuzz/corpus/${name#fuzz_}"
+    work=$(mktemp -d)
+    if "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+         -print_final_stats=0 "$work" "$corpus" >"$work.log" 2>&1; then
+      echo "$name: no crash in ${fuzz_seconds}s"
+      passed_total=$((passed_total + 1))
+    else
+      echo "$name: FAILED"; tail -n 40 "$work.log"
+      failed_total=$((failed_total + 1)); fail "fuzz $name"
+    fi
+    rm -rf "$work" "$work.log"
+  done
+else
+  fail "build fuzz"
+fi
+
+echo
+if [ ${#failed_steps[@]} -gt 0 ]; then
+  echo "Failed: ${failed_steps[*]}"
+fi
+echo "Total: $passed_total passed, $failed_total failed"
+[ ${#failed_steps[@]} -eq 0 ] && [ "$failed_total" -eq 0 ]
