@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Measures kelmora's split and join against the usual tools on one machine,
+# in one run, and prints the ratios. Run by hand: bench/split_join.sh [SIZE_MIB]
+# Each command runs three times on a warm cache; the fastest run counts.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+size_mib=${1:-1024}
+kelmora="$here/build/native/cli/kelmora"
+[ -x "$kelmora" ] || { echo "build the native preset first (scripts/run.sh or cmake --build --preset native)"; exit 1; }
+command -v lzop >/dev/null || { echo "lzop is needed (scripts/bootstrap.sh installs it)"; exit 1; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (scripts/bootstrap.sh installs it)"; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/var/tmp}/kmr-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+src="$work/sample.bin"
+
+# Half random bytes, half text-like lines, interleaved in 1 MiB runs.
+python3 - "$src" "$size_mib" <<'PY'
+import os, random, sys
+path, mib = sys.argv[1], int(sys.argv[2])
+words = b"pieces join split volume disk archive record header block stream the of and to in".split()
+rnd = random.Random(7)
+line_pool = [b" ".join(rnd.choice(words) for _ in range(rnd.randint(4, 14))) + b"\n" for _ in range(4096)]
+with open(path, "wb") as f:
+    for i in range(mib):
+        if i % 2 == 0:
+            f.write(os.urandom(1 << 20))
+        else:
+            buf = bytearray()
+            while len(buf) < (1 << 20):
+                buf += line_pool[rnd.randrange(4096)]
+            f.write(bytes(buf[: 1 << 20]))
+PY
+
+# best_of CMD...: prints "seconds peak_kib" of the fastest of three runs.
+best_of() {
+  local best="" mem=0
+  for _ in 1 2 3; do
+    rm -rf "$work/out"; mkdir -p "$work/out"
+    local t0 t1 m
+    t0=$(date +%s.%N)
+    m=$( { /usr/bin/time -f '%M' "$@" >/dev/null 2>"$work/err"; } 2>&1; tail -n 1 "$work/err")
+    t1=$(date +%s.%N)
+    local dt; dt=$(echo "$t1 - $t0" | bc -l)
+    if [ -z "$best" ] || (( $(echo "$dt < $best" | bc -l) )); then best=$dt; mem=$m; fi
+  done
+  echo "$best $mem"
+}
+
+row() { printf '%-44s %8.3f s %9s KiB\n' "$1" "$2" "$3"; }
+ratio() { printf '  ratio %-36s %6.2fx\n' "$1" "$(echo "$2 / $3" | bc -l)"; }
+
+echo "sample: $size_mib MiB (half random, half text), $(nproc) cores"
+
+read -r t_gnu m_gnu < <(best_of split -b 100M "$src" "$work/out/x.")
+read -r t_ks m_ks < <(best_of "$kelmora" split "$src" --size 100M --no-crc --dest "$work/out" --base s)
+read -r t_ksc m_ksc < <(best_of "$kelmora" split "$src" --size 100M --crc --dest "$work/out" --base s)
+read -r t_lzop m_lzop < <(best_of sh -c "lzop -1 -c '$src' > '$work/out/s.lzo'")
+read -r t_kc m_kc < <(best_of "$kelmora" split "$src" --size 100M --no-crc --compress --dest "$work/out" --base s)
+
+# Sets to join, made once.
+mkdir -p "$work/plain" "$work/crc"
+"$kelmora" split "$src" --size 100M --no-crc --dest "$work/plain" --base s >/dev/null
+"$kelmora" split "$src" --size 100M --crc --dest "$work/crc" --base s >/dev/null
+read -r t_cat m_cat < <(best_of sh -c "cat '$work'/plain/s.* > '$work/out/sample.bin'")
+read -r t_kj m_kj < <(best_of "$kelmora" join "$work/plain/s.000" --dest "$work/out")
+read -r t_kjc m_kjc < <(best_of "$kelmora" join "$work/crc/s.000" --dest "$work/out")
+
+row "GNU split -b 100M" "$t_gnu" "$m_gnu"
+row "kelmora split --size 100M --no-crc" "$t_ks" "$m_ks"
+row "kelmora split --size 100M --crc" "$t_ksc" "$m_ksc"
+row "lzop -1" "$t_lzop" "$m_lzop"
+row "kelmora split --compress --no-crc" "$t_kc" "$m_kc"
+row "cat pieces > file" "$t_cat" "$m_cat"
+row "kelmora join (no CRC in set)" "$t_kj" "$m_kj"
+row "kelmora join (CRC in set)" "$t_kjc" "$m_kjc"
+echo
+ratio "GNU split / kelmora split (>= 1.3 aim)" "$t_gnu" "$t_ks"
+ratio "kelmora join / cat (<= 1.15)" "$t_kj" "$t_cat"
+ratio "lzop -1 / kelmora --compress (>= 1)" "$t_lzop" "$t_kc"
+ratio "split --crc / --no-crc (<= 1.25)" "$t_ksc" "$t_ks"
+ratio "join CRC / no CRC (<= 1.25)" "$t_kjc" "$t_kj"
