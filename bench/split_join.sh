@@ -39,7 +39,8 @@ best_of() {
     rm -rf "$work/out"; mkdir -p "$work/out"
     local t0 t1 m
     t0=$(date +%s.%N)
-    m=$( { /usr/bin/time -f '%M' "$@" >/dev/null 2>"$work/err"; } 2>&1; tail -n 1 "$work/err")
+    /usr/bin/time -f '%M' -o "$work/mem" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+    m=$(tail -n 1 "$work/mem")
     t1=$(date +%s.%N)
     local dt; dt=$(echo "$t1 - $t0" | bc -l)
     if [ -z "$best" ] || (( $(echo "$dt < $best" | bc -l) )); then best=$dt; mem=$m; fi
