@@ -1,0 +1,13 @@
+// Small helpers for the fuzz entry points: inputs reach the code under test
+// through real files, as they do in use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// A folder of this process's own, created once and reused by every input.
+const std::string& FuzzFolder();
+
+// Writes `size` bytes to `name` inside FuzzFolder(); returns the full path.
+std::string WriteFuzzFile(const std::string& name, const uint8_t* data, size_t size);
