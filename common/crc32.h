@@ -47,7 +47,13 @@ public:
 
     static bool QueryFileSize(platform::FileMapping& file, uint64_t& size);
 
+protected:
+    // Called after each view or block with the bytes checked so far.
+    virtual void OnBytesChecked(uint64_t /*total*/) {}
+
 private:
+    unsigned long UpdateMapped(const std::string& path, uint32_t& crc);
+    unsigned long UpdateRead(const std::string& path, uint32_t& crc);
     bool Running() const { return m_running == nullptr || m_running->load(std::memory_order_relaxed); }
 
     const std::atomic<bool>* m_running = nullptr;

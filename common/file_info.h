@@ -62,7 +62,10 @@ void FreeFileInfo(FileInfoRecord& record);
 //         the position is left just behind the record.
 // Form 2: no file, writing -> append the record to the file at `path`.
 // Form 3: no file, reading -> read the record from the end of `path`.
-// Writing fails only when the file cannot be opened or a write fails.
+// Writing fails when the file cannot be opened, a write fails (form 1
+// flushes the record at once so that the failure shows here) or the
+// signature is not in place (then nothing is written). A failed read leaves
+// pieceCount -1; texts read before the failure stay in the record.
 bool SerializeFileInfo(platform::File* file, const std::string& path, FileInfoRecord& record,
                        bool writing);
 

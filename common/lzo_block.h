@@ -18,7 +18,9 @@ struct DecompressResult {
 };
 
 // Decompresses exactly `packedLength` bytes into `output` of `capacity`
-// bytes (at most kBlockBytes are ever needed), bounds-checked on both sides.
+// bytes, bounds-checked on both sides. Never writes more than kBlockBytes
+// (whatever the capacity) and refuses a packed length above kMaxPackedBytes:
+// both can only come from a damaged block.
 DecompressResult DecompressBlock(const uint8_t* packed, uint32_t packedLength, uint8_t* output,
                                  uint32_t capacity = kBlockBytes);
 

@@ -73,4 +73,46 @@ inline constexpr const char* kJoinButton = "&Join";
 // Texts of our own, where the program had none (write failures, damaged
 // data, names that do not fit). Added by the jobs below this line.
 
+// Join job.
+inline constexpr const char* kJoinSourceTooLong =
+    "The source file path is longer than 259 characters!";
+inline constexpr const char* kJoinDestinationTooLong =
+    "The destination folder path is longer than 259 characters!";
+inline constexpr const char* kJoinOutputPathTooLong =
+    "The joined file's path would be longer than 259 characters! Aborting";
+inline constexpr const char* kJoinPieceNameTooLong =
+    "The name of the next split file would be longer than 259 characters! Aborting";
+inline constexpr const char* kJoinBadOutputName =
+    "The file name stored in the split files can not be used for the joined file! Aborting";
+inline constexpr const char* kJoinOutputIsPiece =
+    "The joined file would overwrite one of the split files! Choose another destination folder. Aborting";
+inline constexpr const char* kJoinNoMemory = "Not enough memory for the join buffers! Aborting";
+inline constexpr const char* kJoinDamaged = "One or more split files are damaged! Aborting";
+inline constexpr const char* kJoinPieceNotOpenedFormat = "File: %s could not be opened! Aborting";
+inline constexpr const char* kJoinReadFailed = "A split file could not be read! Aborting";
+inline constexpr const char* kJoinWriteFailed =
+    "The joined file could not be written completely (is the disk full?)! Aborting";
+
+// Options and split job.
+inline constexpr const char* kBufferTooBig = "'buffer size' can't be more than 4194303 KB!";
+inline constexpr const char* kWriteFailed = "Could not write to the destination file(s)! Aborting";
+inline constexpr const char* kSourceReadFailed = "Could not read from the source file! Aborting";
+inline constexpr const char* kPieceIsSource =
+    "A destination file would overwrite the source file! Please choose another destination folder or base name.";
+inline constexpr const char* kPieceNameTooLong =
+    "The destination file names would be longer than 259 characters! Please choose a shorter destination folder or base name.";
+inline constexpr const char* kSourceNameTooLong = "The source file name is longer than 259 characters! Aborting";
+inline constexpr const char* kTooManyPieces =
+    "Too many destination files for this file size! Please increase your file size.";
+inline constexpr const char* kSfxNoRoomBySize =
+    "The file size is too small to hold the self extracting program!\n"
+    "Please increase your file size or uncheck create self extracting file.";
+inline constexpr const char* kSfxNoRoomByNumber =
+    "The file size is too small to hold the self extracting program!\n"
+    "Please decrease your files number or uncheck create self extracting file.";
+inline constexpr const char* kExtractPathTooLong =
+    "The self extracting file's extract path is longer than 259 characters!";
+inline constexpr const char* kSplitNoMemory =
+    "Not enough memory for the buffers! Please decrease the 'buffer size'.";
+
 }  // namespace msg

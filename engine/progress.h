@@ -13,8 +13,13 @@ struct ProgressState {
     int64_t startTime = 0;
 };
 
+// Sets the scale and the bar for `total`; also starts the clock (start time
+// now, last second shown 1), which a job may set again when its copy begins.
 void PrepareProgress(IProgressView& view, ProgressState& state, uint64_t total);
 void ReportProgress(IProgressView& view, ProgressState& state, uint64_t done, uint64_t total);
+// The same at wall-clock second `now` (for tests).
+void ReportProgressAt(IProgressView& view, ProgressState& state, uint64_t done, uint64_t total,
+                      int64_t now);
 
 // The status text for `elapsed` seconds with done of total bytes.
 std::string FormatProgressText(int64_t elapsed, uint64_t done, uint64_t total);

@@ -7,7 +7,10 @@
 
 class Throttle {
 public:
-    Throttle(uint32_t bufferBytes, int rateMbPerSecond);
+    // `sleep` pauses the calling thread; tests pass their own, the jobs
+    // leave it to the platform's.
+    using SleepFunction = void (*)(unsigned milliseconds);
+    Throttle(uint32_t bufferBytes, int rateMbPerSecond, SleepFunction sleep = nullptr);
     // Called with the running byte total after each buffer or chunk; pauses
     // and raises the threshold by one step when the total has passed it.
     void Account(uint64_t totalSoFar);
@@ -18,4 +21,5 @@ private:
     uint64_t m_step;
     uint64_t m_threshold;
     unsigned m_pause;
+    SleepFunction m_sleep;
 };

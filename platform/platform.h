@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -54,21 +55,35 @@ public:
     // Bytes written through this object since Open().
     uint64_t BytesWritten() const { return m_written; }
 
-    // Moves the read position (used by the trailer-record reader).
+    // Moves the read position (used by the trailer-record reader). Pending
+    // writes are flushed first.
     bool Seek(uint64_t offset);
+
+    // Writes out the gathered small writes; false when that write failed.
+    bool Flush();
+
+    // Size of the file, pending writes included (they are flushed first).
+    bool QuerySize(uint64_t& size);
+    // Offset of the next byte read, or of the next byte written.
+    bool QueryPosition(uint64_t& position) const;
 
     // The OS handle, for the platform's own helpers.
     intptr_t NativeHandle() const { return m_handle; }
 
 private:
+    friend uint64_t CopyRange(File& in, File& out, uint64_t n, bool& writeOk);
+
     static constexpr intptr_t kInvalid = -1;
     bool FlushBuffer();
     void Reset();
+    bool Accept(const void* data, size_t n);
+    bool FailWrite(ErrorCode error);
 
     intptr_t m_handle = kInvalid;
     std::string m_path;
     bool m_readFailed = false;
     bool m_writeFailed = false;
+    ErrorCode m_writeError = 0;  // why the first failed write failed
     uint64_t m_written = 0;
     // Small writes are gathered here; large ones go straight through.
     std::string m_pending;
@@ -85,7 +100,8 @@ bool RemoveFile(const std::string& path);
 enum class PathKind { Missing, Folder, File };
 PathKind QueryPathKind(const std::string& path);
 
-// Creates one folder level.
+// Creates one folder level; false when that fails (also when the path
+// already exists).
 bool MakeFolder(const std::string& path);
 
 // Bytes available to the caller on the volume that holds `folder`.
@@ -132,8 +148,20 @@ private:
 
 // Test seam: makes writes to any file whose path ends with `pathSuffix` fail
 // once that file would hold more than `failAfterBytes` bytes written through
-// File. An empty suffix clears the fault. Process-wide; for tests only.
+// File. The failing Write puts the bytes up to the limit into the file and
+// returns false with LastError() "disk full" (ENOSPC / ERROR_DISK_FULL); the
+// writes before it succeed. An empty suffix clears the fault. Process-wide;
+// for tests only.
 void InjectWriteFaultForTesting(const std::string& pathSuffix, uint64_t failAfterBytes);
+
+// Test seam: while set, FreeBytesAvailable answers through `query` (folder
+// in, bytes out, false for a failed query) instead of asking the OS. An
+// empty function clears it. Process-wide; for tests only.
+using FreeSpaceQuery = std::function<bool(const std::string& folder, uint64_t& bytes)>;
+void SetFreeSpaceOverrideForTesting(FreeSpaceQuery query);
+// For FreeBytesAvailable, first thing: true when a test override is set;
+// `result` and `bytes` then hold its answer.
+bool ApplyFreeSpaceOverride(const std::string& folder, uint64_t& bytes, bool& result);
 
 }  // namespace platform
 
@@ -152,5 +180,26 @@ bool ResourceUpdateSupported();
 // executable at `exePath`, keeping the others. POSIX: false.
 bool ReplaceResource(const std::string& exePath, int type, int id, int language, const void* data,
                      size_t size);
+
+}  // namespace platform
+
+namespace platform {
+
+// The terminal, for the command-line program.
+bool StdinIsTerminal();
+bool StderrIsTerminal();
+// Width in columns of the terminal on standard error; 0 when unknown.
+int StderrColumns();
+
+// Shows `prompt` on standard error and reads one line from the terminal on
+// standard input without echoing it; the line end is dropped. False when
+// standard input is not a terminal, at end of input or on Ctrl+C.
+bool ReadPasswordFromTerminal(const std::string& prompt, std::string& out);
+
+// Calls `handler` on the first Ctrl+C (POSIX: from the signal handler, so it
+// may only store to lock-free atomics; Windows: from the console's control
+// thread). A second Ctrl+C ends the program as usual. Blocking terminal
+// reads return early when it arrives.
+void InstallInterruptHandler(void (*handler)());
 
 }  // namespace platform

@@ -26,4 +26,7 @@ struct SfxSettings {
     mutable std::mutex lock;
 };
 
-void ApplySfxSettings(FileInfoRecord& record, const SfxSettings& settings);
+// Copies the self-joining fields into the record (deep copies, read under
+// the settings' lock). False when `extractPath` does not fit the record's
+// name field; the record then keeps the source file's name.
+bool ApplySfxSettings(FileInfoRecord& record, const SfxSettings& settings);

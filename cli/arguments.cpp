@@ -1,0 +1,317 @@
+#include "cli/arguments.h"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+
+#include "platform/platform.h"
+
+namespace {
+
+// An option of one or more commands. `apply` stores the value (or the
+// flag) and returns an error text when it cannot.
+struct OptionSpec {
+    const char* name;
+    bool takesValue;
+    bool forSplit;
+    bool forJoin;
+    std::function<void(CliArguments&, const std::string&)> apply;
+};
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// "K", "KB", "M" or "MB" in any case: sets `unitKb`.
+bool ParseUnitWord(const std::string& word, bool& unitKb) {
+    std::string w = Lower(word);
+    if (w == "k" || w == "kb") {
+        unitKb = true;
+        return true;
+    }
+    if (w == "m" || w == "mb") {
+        unitKb = false;
+        return true;
+    }
+    return false;
+}
+
+// Splits "700M" into "700" and MB; a text without a unit is KB.
+void ApplySize(CliArguments& a, const std::string& value) {
+    a.bySize = true;
+    a.unitKb = true;
+    a.sizeOrCountText = value;
+    for (size_t unitLength : {2u, 1u}) {
+        if (value.size() < unitLength) continue;
+        bool unitKb = true;
+        if (ParseUnitWord(value.substr(value.size() - unitLength), unitKb)) {
+            a.unitKb = unitKb;
+            a.sizeOrCountText = value.substr(0, value.size() - unitLength);
+            return;
+        }
+    }
+}
+
+// Windows accepts '/' in paths, but the record takes the file name after
+// the platform's own separator, so every path is written with it.
+std::string NativePath(std::string path) {
+    if (platform::kPathSeparator == '\\') std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+const std::vector<OptionSpec>& OptionSpecs() {
+    static const std::vector<OptionSpec> specs = {
+        {"--size", true, true, false, ApplySize},
+        {"--count", true, true, false,
+         [](CliArguments& a, const std::string& v) {
+             a.bySize = false;
+             a.sizeOrCountText = v;
+         }},
+        {"--preset", true, true, false, nullptr},  // handled by the parser (may fail)
+        {"--dest", true, true, true,
+         [](CliArguments& a, const std::string& v) { a.destination = NativePath(v); }},
+        {"--base", true, true, false, [](CliArguments& a, const std::string& v) { a.baseName = v; }},
+        {"--encrypt", false, true, false, [](CliArguments& a, const std::string&) { a.encrypt = true; }},
+        {"--password-file", true, true, true,
+         [](CliArguments& a, const std::string& v) { a.passwordFile = NativePath(v); }},
+        {"--compress", false, true, false, [](CliArguments& a, const std::string&) { a.compress = true; }},
+        {"--keep-ext", false, true, false,
+         [](CliArguments& a, const std::string&) { a.keepExtension = true; }},
+        {"--sfx", false, true, false, [](CliArguments& a, const std::string&) { a.selfJoining = true; }},
+        {"--crc", false, true, false, [](CliArguments& a, const std::string&) { a.crc = true; }},
+        {"--no-crc", false, true, false, [](CliArguments& a, const std::string&) { a.crc = false; }},
+        {"--buffer-kb", true, true, true,
+         [](CliArguments& a, const std::string& v) { a.bufferKbText = v; }},
+        {"--rate", true, true, true, [](CliArguments& a, const std::string& v) { a.rateText = v; }},
+        {"--delete-source", false, true, false,
+         [](CliArguments& a, const std::string&) { a.deleteSource = true; }},
+        {"--delete-pieces", false, false, true,
+         [](CliArguments& a, const std::string&) { a.deletePieces = true; }},
+        {"--yes", false, true, true, [](CliArguments& a, const std::string&) { a.yes = true; }},
+    };
+    return specs;
+}
+
+const OptionSpec* FindOption(const std::string& name, Command command) {
+    for (const OptionSpec& spec : OptionSpecs()) {
+        if (name != spec.name) continue;
+        bool allowed = (command == Command::Split && spec.forSplit) ||
+                       (command == Command::Join && spec.forJoin);
+        return allowed ? &spec : nullptr;
+    }
+    return nullptr;
+}
+
+const char* CommandName(Command command) {
+    switch (command) {
+        case Command::Split: return "split";
+        case Command::Join: return "join";
+        case Command::Info: return "info";
+    }
+    return "";
+}
+
+std::optional<Command> CommandByName(const std::string& name) {
+    if (name == "split") return Command::Split;
+    if (name == "join") return Command::Join;
+    if (name == "info") return Command::Info;
+    return std::nullopt;
+}
+
+ParseResult UsageError(std::string text) {
+    ParseResult result;
+    result.kind = ParseResult::Kind::UsageError;
+    result.error = std::move(text);
+    return result;
+}
+
+bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+// Walks the arguments of one command.
+class CommandParser {
+public:
+    CommandParser(Command command, const std::vector<std::string>& args)
+        : m_command(command), m_args(args) {
+        m_result.kind = ParseResult::Kind::Run;
+        m_result.arguments.command = command;
+    }
+
+    ParseResult Parse() {
+        bool optionsEnded = false;
+        for (m_index = 0; m_index < m_args.size(); ++m_index) {
+            const std::string& arg = m_args[m_index];
+            bool ok = true;
+            if (!optionsEnded && arg == "--") {
+                optionsEnded = true;
+            } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+                ok = TakeOption(arg);
+            } else {
+                ok = TakePositional(arg);
+            }
+            if (!ok) return UsageError(m_error);
+        }
+        if (!Check()) return UsageError(m_error);
+        return m_result;
+    }
+
+private:
+    bool Fail(std::string text) {
+        m_error = std::move(text);
+        return false;
+    }
+
+    bool TakeOption(const std::string& arg) {
+        std::string name = arg;
+        std::optional<std::string> inlineValue;
+        size_t eq = arg.find('=');
+        if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            inlineValue = arg.substr(eq + 1);
+        }
+        const OptionSpec* spec = FindOption(name, m_command);
+        if (!spec) return Fail("unknown option '" + name + "' for " + CommandName(m_command));
+        if (!spec->takesValue) {
+            if (inlineValue) return Fail("option '" + name + "' takes no value");
+            m_seen.push_back(name);
+            spec->apply(m_result.arguments, std::string());
+            return true;
+        }
+        std::string value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else if (m_index + 1 < m_args.size()) {
+            value = m_args[++m_index];
+        } else {
+            return Fail("option '" + name + "' needs a value");
+        }
+        if (Seen(name)) return Fail("option '" + name + "' given twice");
+        m_seen.push_back(name);
+        return ApplyValue(*spec, value, inlineValue.has_value());
+    }
+
+    bool ApplyValue(const OptionSpec& spec, const std::string& value, bool inlineValue) {
+        std::string name = spec.name;
+        if (name == "--size" || name == "--count" || name == "--preset") {
+            if (!m_style.empty())
+                return Fail("'" + m_style + "' and '" + name + "' exclude each other");
+            m_style = name;
+        }
+        if (name == "--preset") return ApplyPreset(value);
+        spec.apply(m_result.arguments, value);
+        // "--size 700 M": the unit as a word of its own.
+        if (name == "--size" && !inlineValue && m_result.arguments.sizeOrCountText == value &&
+            m_index + 1 < m_args.size() && ParseUnitWord(m_args[m_index + 1], m_result.arguments.unitKb))
+            ++m_index;
+        return true;
+    }
+
+    bool ApplyPreset(const std::string& value) {
+        for (const SizePreset& preset : SizePresets()) {
+            if (Lower(value) != preset.name) continue;
+            m_result.arguments.bySize = true;
+            m_result.arguments.sizeOrCountText = preset.sizeText;
+            m_result.arguments.unitKb = preset.unitKb;
+            return true;
+        }
+        std::string names;
+        for (const SizePreset& preset : SizePresets()) names += std::string(names.empty() ? "" : ", ") + preset.name;
+        return Fail("unknown preset '" + value + "' (one of: " + names + ")");
+    }
+
+    bool TakePositional(const std::string& arg) {
+        if (m_haveSource) return Fail("unexpected argument '" + arg + "'");
+        m_result.arguments.source = NativePath(arg);
+        m_haveSource = true;
+        return true;
+    }
+
+    bool Check() {
+        const CliArguments& a = m_result.arguments;
+        if (!m_haveSource)
+            return Fail(m_command == Command::Split ? "missing SOURCE" : "missing FIRST_PIECE");
+        if (Seen("--crc") && Seen("--no-crc")) return Fail("'--crc' and '--no-crc' exclude each other");
+        // A password file without --encrypt would silently give a plain set.
+        if (m_command == Command::Split && a.passwordFile && !a.encrypt)
+            return Fail("'--password-file' needs '--encrypt'");
+        return true;
+    }
+
+    bool Seen(const std::string& name) const {
+        return std::find(m_seen.begin(), m_seen.end(), name) != m_seen.end();
+    }
+
+    Command m_command;
+    const std::vector<std::string>& m_args;
+    size_t m_index = 0;
+    ParseResult m_result;
+    std::string m_error;
+    std::string m_style;  // the first of --size / --count / --preset seen
+    std::vector<std::string> m_seen;  // options given so far
+    bool m_haveSource = false;
+};
+
+}  // namespace
+
+const std::vector<SizePreset>& SizePresets() {
+    static const std::vector<SizePreset> presets = {
+        {"floppy", "1350", true}, {"zip100", "98", false}, {"zip250", "245", false},
+        {"dvd", "4800", false},   {"cd650", "648", false}, {"cd700", "699", false},
+    };
+    return presets;
+}
+
+ParseResult ParseArguments(const std::vector<std::string>& args) {
+    if (args.empty()) return UsageError("no command given");
+    const std::string& first = args[0];
+    if (IsHelp(first)) {
+        ParseResult result;
+        result.kind = ParseResult::Kind::Help;
+        return result;
+    }
+    if (first == "--version") {
+        ParseResult result;
+        result.kind = ParseResult::Kind::Version;
+        return result;
+    }
+    std::optional<Command> command = CommandByName(first);
+    if (!command) {
+        if (!first.empty() && first[0] == '-') return UsageError("unknown option '" + first + "'");
+        return UsageError("unknown command '" + first + "'");
+    }
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    for (const std::string& arg : rest) {
+        if (arg == "--") break;
+        if (IsHelp(arg)) {
+            ParseResult result;
+            result.kind = ParseResult::Kind::Help;
+            result.helpFor = command;
+            return result;
+        }
+    }
+    return CommandParser(*command, rest).Parse();
+}
+
+std::string FolderOfPath(const std::string& path) {
+    size_t last = path.find_last_of(platform::kPathSeparator);
+    if (last == std::string::npos) return ".";
+    if (last == 0) return path.substr(0, 1);  // a file in the root
+    bool driveRoot = platform::kPathSeparator == '\\' && last == 2 && path[1] == ':';
+    if (driveRoot) return path.substr(0, 3);  // C:\ for C:\file
+    return path.substr(0, last);
+}
+
+std::string DefaultBaseName(const std::string& path) {
+    size_t last = path.find_last_of(platform::kPathSeparator);
+    std::string name = last == std::string::npos ? path : path.substr(last + 1);
+    return "S_" + name.substr(0, name.find('.'));
+}
+
+std::string DestinationFor(const CliArguments& arguments) {
+    return arguments.destination ? *arguments.destination : FolderOfPath(arguments.source);
+}
+
+std::string BaseNameFor(const CliArguments& arguments) {
+    return arguments.baseName ? *arguments.baseName : DefaultBaseName(arguments.source);
+}

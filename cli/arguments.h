@@ -1,0 +1,62 @@
+// The command line of `kelmora`: what a run is asked to do.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class Command { Split, Join, Info };
+
+// Everything the pages and the options would hold, as given on the command
+// line. Texts go to the jobs unchecked: the jobs do their own checks.
+struct CliArguments {
+    Command command = Command::Split;
+    std::string source;  // SOURCE of a split, FIRST_PIECE of a join or info
+
+    // Split style: by size (number text and unit) or by number of pieces.
+    bool bySize = true;
+    std::string sizeOrCountText = "1350";
+    bool unitKb = true;
+
+    std::optional<std::string> destination;
+    std::optional<std::string> baseName;
+    std::optional<std::string> passwordFile;
+    bool encrypt = false;
+    bool compress = false;
+    bool keepExtension = false;
+    bool selfJoining = false;
+    bool crc = true;
+    std::string bufferKbText = "500";
+    std::string rateText = "25";
+    bool deleteSource = false;
+    bool deletePieces = false;
+    bool yes = false;
+};
+
+struct ParseResult {
+    enum class Kind { Run, Help, Version, UsageError };
+    Kind kind = Kind::UsageError;
+    // For Help: the command whose help was asked for, if any.
+    std::optional<Command> helpFor;
+    std::string error;  // UsageError: what was wrong
+    CliArguments arguments;
+};
+
+// `args` without the program name.
+ParseResult ParseArguments(const std::vector<std::string>& args);
+
+// A size preset by name ("floppy", "zip100", ...): number text and unit.
+struct SizePreset {
+    const char* name;
+    const char* sizeText;
+    bool unitKb;
+};
+const std::vector<SizePreset>& SizePresets();
+
+// The folder that holds `path` ("." for a bare name).
+std::string FolderOfPath(const std::string& path);
+// "S_" and the file name of `path` cut before its first '.'.
+std::string DefaultBaseName(const std::string& path);
+// The destination the jobs get: the one given, or the source's folder.
+std::string DestinationFor(const CliArguments& arguments);
+std::string BaseNameFor(const CliArguments& arguments);

@@ -1,0 +1,41 @@
+// The job's progress on the terminal: one line on standard error that
+// rewrites itself (carriage return, no newline until something else is
+// printed or the job ends). Nothing at all when stderr is not a terminal.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "engine/ui.h"
+
+class ProgressLine : public IProgressView {
+public:
+    ProgressLine(std::ostream& err, bool enabled, int columns);
+
+    void SetRange(uint32_t upper) override;
+    void SetPosition(uint32_t position) override;
+    void SetStatus(const std::string& text) override;
+
+    // Ends a line being shown, so that other output starts on its own line.
+    void Break();
+    // The line as it would be drawn now.
+    std::string Render() const;
+
+private:
+    void Draw();
+
+    std::ostream& m_err;
+    bool m_enabled;
+    size_t m_width;  // longest line that does not wrap
+    size_t m_barCells;
+    uint32_t m_upper = 0;
+    uint32_t m_position = 0;
+    std::string m_status;
+    std::string m_drawn;  // what the open line shows
+    bool m_open = false;
+};
+
+// The status texts separate their parts with tab pairs; spaces read better
+// on one line.
+std::string ExpandTabs(const std::string& text);

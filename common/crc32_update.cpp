@@ -1,0 +1,77 @@
+// Portable CRC-32 register updates (one lookup a byte, slicing by 16) and
+// the choice of the fastest method at run time.
+#include <cstddef>
+#include <cstdint>
+
+#include "common/crc32.h"
+
+namespace {
+
+constexpr uint32_t kPolynomial = 0xEDB88320;
+
+// t[k][i]: the register after byte i followed by k zero bytes, from 0.
+struct SlicingTables {
+    uint32_t t[16][256];
+};
+
+constexpr SlicingTables MakeSlicingTables() {
+    SlicingTables tables{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t r = i;
+        for (int bit = 0; bit < 8; ++bit) r = (r >> 1) ^ ((r & 1) ? kPolynomial : 0);
+        tables.t[0][i] = r;
+    }
+    for (int k = 1; k < 16; ++k)
+        for (int i = 0; i < 256; ++i) {
+            uint32_t prev = tables.t[k - 1][i];
+            tables.t[k][i] = (prev >> 8) ^ tables.t[0][prev & 0xFF];
+        }
+    return tables;
+}
+
+constexpr SlicingTables kTables = MakeSlicingTables();
+static_assert(kTables.t[0][1] == 0x77073096 && kTables.t[0][255] == 0x2D02EF8D, "CRC table");
+
+inline uint32_t Load32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+inline uint32_t UpdateBytes(uint32_t crc, const uint8_t* p, size_t n) {
+    const uint32_t* t0 = kTables.t[0];
+    for (size_t i = 0; i < n; ++i) crc = (crc >> 8) ^ t0[(crc ^ p[i]) & 0xFF];
+    return crc;
+}
+
+// `word` holds bytes firstByte..firstByte+3 of a 16-byte group; byte j of
+// the group is followed by 15 - j more bytes, hence its table.
+inline uint32_t Slice(uint32_t word, int firstByte) {
+    const auto& t = kTables.t;
+    return t[15 - firstByte][word & 0xFF] ^ t[14 - firstByte][(word >> 8) & 0xFF] ^
+           t[13 - firstByte][(word >> 16) & 0xFF] ^ t[12 - firstByte][word >> 24];
+}
+
+using UpdateFn = uint32_t (*)(uint32_t, const void*, size_t);
+
+UpdateFn ChooseUpdate() {
+    return Crc32HaveClmul() ? &Crc32UpdateClmul : &Crc32UpdateSlicing16;
+}
+
+}  // namespace
+
+uint32_t Crc32UpdateTable(uint32_t crc, const void* data, size_t n) {
+    return UpdateBytes(crc, static_cast<const uint8_t*>(data), n);
+}
+
+uint32_t Crc32UpdateSlicing16(uint32_t crc, const void* data, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (; n >= 16; p += 16, n -= 16) {
+        crc = Slice(Load32(p) ^ crc, 0) ^ Slice(Load32(p + 4), 4) ^ Slice(Load32(p + 8), 8) ^
+              Slice(Load32(p + 12), 12);
+    }
+    return UpdateBytes(crc, p, n);
+}
+
+uint32_t Crc32Update(uint32_t crc, const void* data, size_t n) {
+    static const UpdateFn update = ChooseUpdate();
+    return update(crc, data, n);
+}

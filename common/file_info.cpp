@@ -1,0 +1,291 @@
+#include "common/file_info.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+const char RECORD_SIGNATURE[] = "KMR-Splitter-Quil's-Tools";
+
+static_assert(sizeof RECORD_SIGNATURE == kSignatureCompareBytes, "the terminator is part of the comparison");
+
+void CountedText::Assign(const char* bytes, uint32_t count) {
+    if (count == 0) {
+        Clear();
+        return;
+    }
+    auto buffer = std::make_unique<char[]>(size_t{count} + 1);  // zeroed: the terminator is in place
+    std::memcpy(buffer.get(), bytes, count);
+    data = std::move(buffer);
+    length = count;
+}
+
+void CountedText::Clear() {
+    data.reset();
+    length = 0;
+}
+
+namespace {
+
+// Texts are read in pieces of this size, so that memory follows the bytes
+// that are really there rather than a stored length.
+constexpr size_t kTextReadChunk = 64 * 1024;
+
+// Moves record fields between memory and their stored form. Writing appends
+// to an in-memory image (written with one File::Write); reading takes bytes
+// from a file and never asks for more than the bytes known to remain.
+// After the first failure every further transfer does nothing.
+class RecordTransfer {
+public:
+    explicit RecordTransfer(std::vector<uint8_t>& image) : m_image(&image) {}
+    RecordTransfer(platform::File& file, std::optional<uint64_t> remaining) : m_file(&file), m_remaining(remaining) {}
+
+    bool Writing() const { return m_image != nullptr; }
+    bool Ok() const { return m_ok; }
+
+    void Bytes(void* field, size_t n) {
+        if (!m_ok) return;
+        if (Writing()) {
+            const auto* bytes = static_cast<const uint8_t*>(field);
+            m_image->insert(m_image->end(), bytes, bytes + n);
+        } else {
+            ReadExactly(field, n);
+        }
+    }
+
+    // Little-endian, whatever the host's order.
+    template <typename T>
+    void Integer(T& value) {
+        using U = std::make_unsigned_t<T>;
+        uint8_t stored[sizeof(T)];
+        if (Writing()) {
+            U bits = static_cast<U>(value);
+            for (size_t i = 0; i < sizeof(T); ++i) stored[i] = static_cast<uint8_t>(bits >> (8 * i));
+            Bytes(stored, sizeof stored);
+            return;
+        }
+        Bytes(stored, sizeof stored);
+        if (!m_ok) return;
+        U bits = 0;
+        for (size_t i = 0; i < sizeof(T); ++i) bits = static_cast<U>(bits | (U{stored[i]} << (8 * i)));
+        value = static_cast<T>(bits);
+    }
+
+    // The length word, then exactly that many bytes.
+    void Text(CountedText& text) {
+        if (Writing()) {
+            if (text.length != 0 && !text.data) {
+                m_ok = false;
+                return;
+            }
+            uint32_t length = text.length;
+            Integer(length);
+            Bytes(text.data.get(), text.length);
+            return;
+        }
+        uint32_t length = 0;
+        Integer(length);
+        if (!m_ok) return;
+        if (length == 0) {
+            text.Clear();
+            return;
+        }
+        ReadText(text, length);
+    }
+
+private:
+    bool Fits(uint64_t n) const { return !m_remaining || n <= *m_remaining; }
+
+    void Consumed(size_t n) {
+        if (m_remaining) *m_remaining -= n;
+    }
+
+    void ReadExactly(void* field, size_t n) {
+        if (!Fits(n)) {
+            m_ok = false;
+            return;
+        }
+        size_t got = m_file->Read(field, n);
+        Consumed(got);
+        if (got != n) m_ok = false;
+    }
+
+    void ReadText(CountedText& text, uint32_t length) {
+        if (!Fits(length)) {
+            m_ok = false;
+            return;
+        }
+        try {
+            std::vector<char> bytes;
+            while (m_ok && bytes.size() < length) {
+                size_t chunk = std::min<size_t>(kTextReadChunk, length - bytes.size());
+                size_t at = bytes.size();
+                bytes.resize(at + chunk);
+                ReadExactly(bytes.data() + at, chunk);
+            }
+            if (m_ok) text.Assign(bytes.data(), length);
+        } catch (const std::bad_alloc&) {
+            m_ok = false;
+        }
+    }
+
+    std::vector<uint8_t>* m_image = nullptr;
+    platform::File* m_file = nullptr;
+    std::optional<uint64_t> m_remaining;
+    bool m_ok = true;
+};
+
+bool SignatureMatches(const char* signature) {
+    return std::memcmp(signature, RECORD_SIGNATURE, kSignatureCompareBytes) == 0;
+}
+
+uint64_t StoredLength(const FileInfoRecord& r) {
+    return uint64_t{kEmptyRecordLength} + r.licenseText.length + r.licenseTitle.length + r.commentText.length +
+           r.commentTitle.length + r.autorunCommand.length;
+}
+
+// The stored order. Both directions walk this one list, so writer and
+// reader cannot disagree about the layout.
+bool WalkRecord(RecordTransfer& t, FileInfoRecord& r) {
+    t.Integer(r.versionMajor);
+    t.Integer(r.versionMinor);
+    t.Bytes(r.baseName, sizeof r.baseName);
+    t.Integer(r.pieceCount);
+    t.Integer(r.dataStart);
+    t.Integer(r.originalSize);
+    t.Integer(r.encrypted);
+    t.Bytes(r.signature, sizeof r.signature);
+    // Anything but a first piece stops here, before a text length is read.
+    if (!t.Ok() || !SignatureMatches(r.signature)) return false;
+    t.Bytes(r.originalName, sizeof r.originalName);
+    t.Integer(r.originalCrc);
+    t.Integer(r.crcEnabled);
+    t.Integer(r.cipherKind);
+    if (t.Writing()) r.reservedByte = 0;
+    t.Integer(r.reservedByte);
+    t.Integer(r.overwriteExisting);
+    t.Integer(r.compressed);
+    t.Integer(r.licenseEnabled);
+    t.Text(r.licenseText);
+    t.Text(r.licenseTitle);
+    t.Integer(r.commentEnabled);
+    t.Text(r.commentText);
+    t.Text(r.commentTitle);
+    t.Integer(r.silentJoin);
+    t.Integer(r.autorunEnabled);
+    t.Text(r.autorunCommand);
+    if (t.Writing()) r.recordLength = static_cast<uint32_t>(StoredLength(r));
+    t.Integer(r.recordLength);
+    return t.Ok();
+}
+
+// The record's stored bytes. False, and nothing to write, when the
+// signature is not in place (nobody could read the record back) or the
+// texts do not fit a 32-bit length.
+bool BuildImage(FileInfoRecord& r, std::vector<uint8_t>& image) {
+    if (StoredLength(r) > std::numeric_limits<uint32_t>::max()) return false;
+    image.clear();
+    image.reserve(static_cast<size_t>(StoredLength(r)));
+    RecordTransfer t(image);
+    return WalkRecord(t, r);
+}
+
+bool FinishRead(bool walked, FileInfoRecord& r) {
+    bool valid = walked && SignatureMatches(r.signature) && r.pieceCount > 0;
+    if (!valid) r.pieceCount = -1;
+    return valid;
+}
+
+bool WriteAt(platform::File& file, FileInfoRecord& r) {
+    std::vector<uint8_t> image;
+    if (!BuildImage(r, image)) return false;
+    // Flushed at once, so that a failed record write is reported here.
+    return file.Write(image.data(), image.size()) && file.Flush();
+}
+
+bool ReadAt(platform::File& file, FileInfoRecord& r) {
+    uint64_t position = 0;
+    uint64_t size = 0;
+    std::optional<uint64_t> remaining;
+    if (file.IsOpen() && file.QueryPosition(position) && file.QuerySize(size)) {
+        remaining = size >= position ? size - position : 0;
+    }
+    RecordTransfer t(file, remaining);
+    return FinishRead(WalkRecord(t, r), r);
+}
+
+bool AppendTo(const std::string& path, FileInfoRecord& r) {
+    std::vector<uint8_t> image;
+    if (!BuildImage(r, image)) return false;
+    platform::File file;
+    if (!file.Open(path, platform::OpenMode::Append)) return false;
+    bool written = file.Write(image.data(), image.size());
+    bool closed = file.Close();
+    return written && closed;
+}
+
+// The record at the end of `file` (size `size`), found through the length
+// word in its last four bytes.
+bool ReadTrailer(platform::File& file, uint64_t size, FileInfoRecord& r) {
+    if (size < 4 || !file.Seek(size - 4)) return false;
+    uint32_t length = 0;
+    RecordTransfer lengthWord(file, uint64_t{4});
+    lengthWord.Integer(length);
+    if (!lengthWord.Ok() || length < kEmptyRecordLength || length > size) return false;
+    if (!file.Seek(size - length)) return false;
+    RecordTransfer t(file, uint64_t{length});
+    return WalkRecord(t, r);
+}
+
+bool ReadFromEnd(const std::string& path, FileInfoRecord& r) {
+    uint64_t size = GetFileSizeByName(path);
+    platform::File file;
+    if (!file.Open(path, platform::OpenMode::Read)) return FinishRead(false, r);
+    bool walked = ReadTrailer(file, size, r);
+    file.Close();
+    return FinishRead(walked, r);
+}
+
+}  // namespace
+
+void InitFileInfo(FileInfoRecord& record) {
+    record = FileInfoRecord();  // zero everywhere, texts released
+    record.versionMajor = 3;
+    record.versionMinor = 1;
+    record.crcEnabled = 1;
+}
+
+void FreeFileInfo(FileInfoRecord& record) {
+    record.licenseTitle.Clear();
+    record.licenseText.Clear();
+    record.commentTitle.Clear();
+    record.commentText.Clear();
+    record.autorunCommand.Clear();
+}
+
+bool SerializeFileInfo(platform::File* file, const std::string& path, FileInfoRecord& record, bool writing) {
+    if (file != nullptr) return writing ? WriteAt(*file, record) : ReadAt(*file, record);
+    return writing ? AppendTo(path, record) : ReadFromEnd(path, record);
+}
+
+uint64_t GetFileSizeByName(const std::string& path) {
+    uint64_t size = 0;
+    return platform::FindFileSize(path, size) ? size : 0;
+}
+
+void SetRecordSignature(FileInfoRecord& record) {
+    std::memset(record.signature, 0, sizeof record.signature);
+    std::memcpy(record.signature, RECORD_SIGNATURE, sizeof RECORD_SIGNATURE);
+}
+
+bool SetFixedText(char (&field)[kFixedTextBytes], const std::string& text) {
+    // An inner zero would end the stored string early and leave bytes
+    // behind it that are not padding.
+    if (text.size() >= kFixedTextBytes || text.find('\0') != std::string::npos) return false;
+    std::memset(field, 0, kFixedTextBytes);
+    std::memcpy(field, text.data(), text.size());
+    return true;
+}

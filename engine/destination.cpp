@@ -1,0 +1,90 @@
+#include "engine/destination.h"
+
+#include "engine/messages.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Windows also accepts '/', so a folder typed that way is walked the same.
+bool IsSeparator(char c) {
+    return c == platform::kPathSeparator || c == '/';
+}
+
+// "out\" and "out" name the same thing; a root ("\", "C:\") keeps its
+// separator. A file queried with a trailing separator would otherwise look
+// missing.
+std::string WithoutTrailingSeparator(const std::string& path) {
+    std::string p = path;
+    while (p.size() > 1 && IsSeparator(p.back()) && p[p.size() - 2] != ':') p.pop_back();
+    return p;
+}
+
+platform::PathKind KindOf(const std::string& path) {
+    return platform::QueryPathKind(WithoutTrailingSeparator(path));
+}
+
+bool RefuseDestination(IPrompter& prompter) {
+    prompter.Message(msg::kBadDestination, msg::kError, kStyleOk | kIconError);
+    return false;
+}
+
+// The folder that holds `path`, in a form the free-space query accepts.
+std::string FolderOf(const std::string& path) {
+    size_t cut = path.find_last_of(std::string(1, platform::kPathSeparator) + "/");
+    if (cut == std::string::npos) return ".";
+    if (cut == 0 || path[cut - 1] == ':') return path.substr(0, cut + 1);
+    return path.substr(0, cut);
+}
+
+// The size of piece k from the source and piece sizes alone.
+uint64_t PieceSpaceNeeded(int k, uint64_t sourceSize, uint64_t pieceSize) {
+    if (k < 0 || pieceSize == 0) return 0;
+    uint64_t index = static_cast<uint64_t>(k);
+    // k x P >= T without forming a product that could wrap.
+    if (index > sourceSize / pieceSize) return 0;
+    uint64_t rest = sourceSize - index * pieceSize;
+    return rest < pieceSize ? rest : pieceSize;
+}
+
+}  // namespace
+
+bool EnsureDestinationFolder(IPrompter& prompter, std::string& folder) {
+    platform::PathKind kind = KindOf(folder);
+    if (kind == platform::PathKind::Folder) return true;
+    if (kind == platform::PathKind::File) return RefuseDestination(prompter);
+
+    if (prompter.Message(msg::kCreateDestination, msg::kError, kStyleYesNo) != Answer::Yes) return false;
+
+    if (folder.empty() || !IsSeparator(folder.back())) folder += platform::kPathSeparator;
+    // Create each missing level from the top; a level that cannot be made
+    // shows up when the job creates its first file.
+    for (size_t i = 0; i < folder.size(); ++i) {
+        if (!IsSeparator(folder[i])) continue;
+        std::string prefix = folder.substr(0, i + 1);
+        switch (KindOf(prefix)) {
+        case platform::PathKind::Missing:
+            platform::MakeFolder(WithoutTrailingSeparator(prefix));
+            break;
+        case platform::PathKind::Folder:
+            break;
+        case platform::PathKind::File:
+            return RefuseDestination(prompter);
+        }
+    }
+    return true;
+}
+
+bool CheckPieceSpace(const std::string& piecePath, int k, uint64_t sourceSize, uint64_t pieceSize,
+                     IPrompter& prompter) {
+    uint64_t amount = PieceSpaceNeeded(k, sourceSize, pieceSize);
+    while (!HasFreeSpace(piecePath, amount)) {
+        if (prompter.Message(msg::kInsertDisk, msg::kError, kStyleYesNo) != Answer::Yes) return false;
+    }
+    return true;
+}
+
+bool HasFreeSpace(const std::string& path, uint64_t amount) {
+    uint64_t available = 0;
+    if (!platform::FreeBytesAvailable(FolderOf(path), available)) return false;
+    return available > amount;
+}

@@ -1,0 +1,51 @@
+#include "engine/file_info_view.h"
+
+#include "common/piece_names.h"
+#include "engine/messages.h"
+#include "engine/record_checks.h"
+#include "platform/platform.h"
+
+namespace {
+
+const char* YesNo(uint8_t flag) { return flag ? "Yes" : "No"; }
+
+// Whole MiB as the box has always shown them: a signed 32-bit number.
+int32_t MegabytesShown(uint64_t bytes) {
+    const uint32_t low = static_cast<uint32_t>(bytes / 1048576);
+    return low <= INT32_MAX ? static_cast<int32_t>(low) : static_cast<int32_t>(int64_t{low} - 4294967296LL);
+}
+
+void ShowError(IPrompter& prompter, const char* text) {
+    prompter.Message(text, msg::kError, kStyleOk | kIconError);
+}
+
+}  // namespace
+
+std::string BuildFileInfoText(const FileInfoRecord& record) {
+    std::string text;
+    text += "Base filename:\t\t" + FixedText(record.baseName) + "\n";
+    text += "Output filename:\t" + FixedText(record.originalName) + "\n";
+    text += "Total size:\t\t" + std::to_string(MegabytesShown(record.originalSize)) + " MBs\n";
+    text += std::string("Encrypted?\t\t") + YesNo(record.encrypted) + "\n";
+    text += std::string("Compressed?\t\t") + YesNo(record.compressed) + "\n";
+    text += std::string("CRC check?\t\t") + YesNo(record.crcEnabled) + "\n";
+    return text;
+}
+
+void ViewFileInformation(IJoinPageView& page, IPrompter& prompter) {
+    const std::string path = page.SourcePath();
+    if (path.size() > kMaxPathChars) return ShowError(prompter, msg::kJoinSourceTooLong);
+    if (GetFileSizeByName(path) == 0) return ShowError(prompter, msg::kSourceFilesNotFound);
+
+    platform::File file;
+    if (!file.Open(path, platform::OpenMode::Read)) return ShowError(prompter, msg::kSourceFilesNotFound);
+    RecordScope scope;
+    const bool readOk = SerializeFileInfo(&file, path, scope.record, false);
+    file.Close();
+
+    const FileInfoRecord& record = scope.record;
+    if (!RecordIsValid(readOk, record)) return page.SetFileInformation(msg::kFileInfoUnavailable);
+    // Only a name that looks like a first piece is described.
+    if (path.find("-000") == std::string::npos && path.find(".000") == std::string::npos) return;
+    page.SetFileInformation(BuildFileInfoText(record));
+}

@@ -1,0 +1,205 @@
+#include "engine/join_run.h"
+
+#include <algorithm>
+
+#include "common/crc32.h"
+#include "common/piece_names.h"
+#include "engine/messages.h"
+#include "engine/path_message.h"
+#include "engine/progress.h"
+#include "engine/throttle.h"
+
+void ShowJoinError(IPrompter& prompter, const std::string& text) {
+    prompter.Message(text, msg::kError, kStyleOk | kIconError);
+}
+
+namespace {
+
+// How the copy of one piece ended.
+enum class PieceEnd { Exhausted, Complete, Stopped, Damaged, ReadFailed, WriteFailed };
+
+class PieceLoop {
+public:
+    PieceLoop(JoinContext& context, const FileInfoRecord& record, const BufferAndRate& buffer,
+              StreamDecoder& decoder, JoinFiles& files)
+        : m_context(context),
+          m_record(record),
+          m_bufferBytes(buffer.bufferBytes),
+          m_decoder(decoder),
+          m_files(files),
+          m_throttle(buffer.bufferBytes, buffer.rate) {
+        const StreamFormat format = StreamFormatOf(record);
+        // Raw bytes need no trip through our buffer.
+        m_direct = !format.compressed &&
+                   (!format.encrypted || (format.cipherKind != kCipherBlowfish && format.cipherKind != kCipherXor));
+    }
+
+    JobOutcome Run();
+
+private:
+    bool Running() const { return m_context.page.Running().load(); }
+    PieceEnd CopyPiece() { return m_direct ? CopyDirect() : CopyDecoded(); }
+    PieceEnd CopyDecoded();
+    PieceEnd CopyDirect();
+    bool WriteTrimmed(const uint8_t* data, uint32_t length);
+    void Account(uint64_t chunkLength);
+    JobOutcome Fail(const std::string& text);
+    JobOutcome EndSteps();
+    bool Verify();
+    void DeletePieces();
+
+    JoinContext& m_context;
+    const FileInfoRecord& m_record;
+    const uint32_t m_bufferBytes;
+    StreamDecoder& m_decoder;
+    JoinFiles& m_files;
+    Throttle m_throttle;
+    ProgressState m_progress;
+    bool m_direct = false;
+    uint64_t m_written = 0;
+    uint64_t m_read = 0;
+    int m_pieceCounter = 0;
+};
+
+JobOutcome PieceLoop::Run() {
+    PrepareProgress(m_context.progress, m_progress, m_record.originalSize);
+    m_progress.startTime = platform::NowSeconds();
+    m_progress.lastSecondShown = 1;
+    if (m_record.originalSize == 0) return EndSteps();
+
+    for (;;) {
+        switch (CopyPiece()) {
+            case PieceEnd::Stopped: return EndSteps();
+            case PieceEnd::Damaged: return Fail(msg::kJoinDamaged);
+            case PieceEnd::ReadFailed: return Fail(msg::kJoinReadFailed);
+            case PieceEnd::WriteFailed: return Fail(msg::kJoinWriteFailed);
+            case PieceEnd::Exhausted:
+            case PieceEnd::Complete: break;
+        }
+        m_files.piece.Close();
+        ++m_pieceCounter;
+        if (!Running() || m_written == m_record.originalSize) return EndSteps();
+
+        // The count in the record is not a limit: a short set asks for the
+        // next index until the size is reached.
+        const auto name = DerivePieceName(m_files.firstPiecePath, m_pieceCounter);
+        if (!name) return Fail(msg::kJoinPieceNameTooLong);
+        if (!WaitForPiece(*name, m_context.prompter)) {
+            m_files.output.Close();
+            m_context.prompter.Message(msg::kAborted, msg::kWarning, kStyleOk | kIconWarning);
+            return JobOutcome::Aborted;
+        }
+        if (!m_files.piece.Open(*name, platform::OpenMode::Read))
+            return Fail(PathMessage(msg::kJoinPieceNotOpenedFormat, *name));
+    }
+}
+
+void PieceLoop::Account(uint64_t chunkLength) {
+    m_read += chunkLength;
+    m_throttle.Account(m_read);
+    // Reported before the chunk is counted, as the bar always trails the disk.
+    ReportProgress(m_context.progress, m_progress, m_written, m_record.originalSize);
+}
+
+PieceEnd PieceLoop::CopyDecoded() {
+    if (!Running()) return PieceEnd::Stopped;
+    ChunkStatus status = m_decoder.ReadChunk(m_files.piece);
+    while (status == ChunkStatus::Data) {
+        if (!Running()) return PieceEnd::Stopped;
+        Account(m_decoder.ChunkLength());
+        if (!m_decoder.Decode()) return PieceEnd::Damaged;
+        if (!WriteTrimmed(m_decoder.Data(), m_decoder.Length())) return PieceEnd::WriteFailed;
+        if (m_written == m_record.originalSize) return PieceEnd::Complete;
+        status = m_decoder.ReadChunk(m_files.piece);
+    }
+    if (status == ChunkStatus::Damaged) return PieceEnd::Damaged;
+    if (status == ChunkStatus::ReadFailed) return PieceEnd::ReadFailed;
+    return PieceEnd::Exhausted;
+}
+
+// Plain sets: the kernel copies each chunk; the stop check, the throttle,
+// the progress report and the trimming happen per chunk as for any set.
+PieceEnd PieceLoop::CopyDirect() {
+    for (;;) {
+        if (!Running()) return PieceEnd::Stopped;
+        const uint64_t want = std::min<uint64_t>(m_bufferBytes, m_record.originalSize - m_written);
+        bool writeOk = true;
+        const uint64_t copied = platform::CopyRange(m_files.piece, m_files.output, want, writeOk);
+        if (!writeOk) return PieceEnd::WriteFailed;
+        if (m_files.piece.ReadFailed()) return PieceEnd::ReadFailed;
+        if (copied == 0) return PieceEnd::Exhausted;
+        Account(copied);
+        m_written += copied;
+        if (m_written == m_record.originalSize) return PieceEnd::Complete;
+    }
+}
+
+bool PieceLoop::WriteTrimmed(const uint8_t* data, uint32_t length) {
+    // Blowfish pads the stream to whole blocks; the size in the record ends it.
+    const uint64_t left = m_record.originalSize - m_written;
+    const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(length, left));
+    if (count > 0 && !m_files.output.Write(data, count)) return false;
+    m_written += count;
+    return true;
+}
+
+JobOutcome PieceLoop::Fail(const std::string& text) {
+    m_files.piece.Close();
+    m_files.output.Close();
+    ShowJoinError(m_context.prompter, text);
+    return JobOutcome::Failed;
+}
+
+JobOutcome PieceLoop::EndSteps() {
+    const bool outputComplete = m_files.output.Close();
+    m_files.piece.Close();
+    if (!Running()) return JobOutcome::Stopped;
+    if (!outputComplete) {
+        ShowJoinError(m_context.prompter, msg::kJoinWriteFailed);
+        return JobOutcome::Failed;
+    }
+    ReportProgress(m_context.progress, m_progress, m_record.originalSize, m_record.originalSize);
+
+    if (m_record.crcEnabled) {
+        const bool matches = Verify();
+        if (!Running()) return JobOutcome::Stopped;
+        m_context.progress.SetStatus(msg::kStatusComplete);
+        if (!matches) {
+            m_context.prompter.Message(m_record.encrypted ? msg::kJoinFailedEncrypted : msg::kJoinFailedPlain,
+                                       msg::kFailure, kStyleOk | kIconError);
+            return JobOutcome::VerifyFailed;
+        }
+    }
+    // Read only now: the box may change while the job runs.
+    if (m_context.options.DeletePiecesAfterJoin()) DeletePieces();
+    m_context.prompter.Message(msg::kFilesJoined, msg::kSuccess, kStyleOk | kIconInformation);
+    return JobOutcome::Succeeded;
+}
+
+bool PieceLoop::Verify() {
+    CCrcChecker checker;
+    m_context.progress.SetStatus(msg::kStatusVerifying);
+    checker.BuildTable();
+    checker.SetRunningFlag(&m_context.page.Running());
+    uint32_t checksum = 0;
+    checker.ChecksumFileRead(m_files.outputPath, checksum);
+    checker.FreeTable();
+    return checksum == m_record.originalCrc;
+}
+
+void PieceLoop::DeletePieces() {
+    for (int32_t i = 0; i < m_record.pieceCount; ++i) {
+        const auto name = DerivePieceName(m_files.firstPiecePath, i);
+        // Longer names only follow; a piece already gone is no error.
+        if (!name) break;
+        platform::RemoveFile(*name);
+    }
+}
+
+}  // namespace
+
+JobOutcome RunPieceLoop(JoinContext& context, const FileInfoRecord& record, const BufferAndRate& buffer,
+                        StreamDecoder& decoder, JoinFiles& files) {
+    PieceLoop loop(context, record, buffer, decoder, files);
+    return loop.Run();
+}

@@ -1,0 +1,24 @@
+// The join's piece loop and end steps, once the start steps have opened the
+// first piece (positioned behind its record) and the output.
+#pragma once
+
+#include <string>
+
+#include "common/file_info.h"
+#include "engine/join_job.h"
+#include "engine/join_stream.h"
+#include "engine/settings.h"
+#include "platform/platform.h"
+
+struct JoinFiles {
+    std::string firstPiecePath;
+    std::string outputPath;
+    platform::File piece;   // the first piece, just behind the record
+    platform::File output;  // created or truncated
+};
+
+JobOutcome RunPieceLoop(JoinContext& context, const FileInfoRecord& record, const BufferAndRate& buffer,
+                        StreamDecoder& decoder, JoinFiles& files);
+
+// An "Error" box with the error icon.
+void ShowJoinError(IPrompter& prompter, const std::string& text);

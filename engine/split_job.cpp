@@ -1,0 +1,216 @@
+// The split job: set-up from the pages, the CRC pass, the stub of a
+// self-joining set, the copy loop and its end.
+#include "engine/split_job.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "common/ciphers.h"
+#include "common/crc32.h"
+#include "common/file_info.h"
+#include "common/lzo_block.h"
+#include "engine/destination.h"
+#include "engine/messages.h"
+#include "engine/progress.h"
+#include "engine/settings.h"
+#include "engine/split_buffers.h"
+#include "engine/split_names.h"
+#include "engine/split_pieces.h"
+#include "engine/split_plan.h"
+#include "engine/throttle.h"
+#include "platform/platform.h"
+
+namespace {
+
+JobOutcome ShowError(IPrompter& prompter, const char* text) {
+    prompter.Message(text, msg::kError, kStyleOk | kIconError);
+    return JobOutcome::Failed;
+}
+
+JobOutcome OutcomeOf(PieceStep step) {
+    return step == PieceStep::Aborted ? JobOutcome::Aborted : JobOutcome::Failed;
+}
+
+// Passes messages on and remembers the last text, so the job can tell a
+// refused destination from a declined question.
+class NotingPrompter final : public IPrompter {
+public:
+    explicit NotingPrompter(IPrompter& inner) : m_inner(inner) {}
+    Answer Message(const std::string& text, const std::string& caption, unsigned style) override {
+        m_lastText = text;
+        return m_inner.Message(text, caption, style);
+    }
+    std::string AskPassword() override { return m_inner.AskPassword(); }
+    const std::string& LastText() const { return m_lastText; }
+
+private:
+    IPrompter& m_inner;
+    std::string m_lastText;
+};
+
+JobOutcome PrepareDestination(SplitContext& c, SplitPlan& plan) {
+    NotingPrompter prompter(c.prompter);
+    if (EnsureDestinationFolder(prompter, plan.folder)) return JobOutcome::Succeeded;
+    return prompter.LastText() == msg::kBadDestination ? JobOutcome::Failed : JobOutcome::Aborted;
+}
+
+// The whole-file CRC, stopped early by the page's Stop like the copy.
+unsigned long ChecksumSource(SplitContext& c, const SplitPlan& plan, uint32_t& crc) {
+    crc = 0;
+    if (plan.sourceSize == 0 || plan.crcDisabled) return 0;
+    c.progress.SetStatus(msg::kStatusInitializing);
+    CCrcChecker checker;
+    checker.SetRunningFlag(&c.page.Running());
+    checker.BuildTable();
+    unsigned long status = checker.ChecksumFileMapped(plan.source, crc);
+    checker.FreeTable();
+    return status;
+}
+
+bool FillRecord(SplitContext& c, const SplitPlan& plan, uint32_t crc, FileInfoRecord& record) {
+    record.encrypted = plan.encrypt ? 1 : 0;
+    SetFixedText(record.baseName, plan.recordBaseName);
+    SetRecordSignature(record);
+    record.originalSize = plan.sourceSize;
+    record.pieceCount = plan.pieceCount;
+    record.originalCrc = crc;
+    record.cipherKind = ReadCipherKind(c.options);
+    SetFixedText(record.originalName, FileNameOf(plan.source));
+    record.dataStart = 0;
+    record.crcEnabled = plan.crcDisabled ? 0 : 1;
+    record.compressed = plan.compress ? 1 : 0;
+    record.reservedByte = 0;
+    if (plan.selfJoining && !ApplySfxSettings(record, c.sfx)) {
+        ShowError(c.prompter, msg::kExtractPathTooLong);
+        return false;
+    }
+    return true;
+}
+
+// The executable piece starts as the stub image.
+JobOutcome WriteStub(SplitContext& c, const SplitPlan& plan, FileInfoRecord& record) {
+    bool written = false;
+    WriteSfxStub(plan.exePath, c.stub, written);
+    if (!written) {
+        bool created = platform::QueryPathKind(plan.exePath) == platform::PathKind::File;
+        return ShowError(c.prompter, created ? msg::kWriteFailed : msg::kPieceNotCreated);
+    }
+    ReplaceStubIcon(plan.exePath, c.sfx);
+    record.dataStart = GetFileSizeByName(plan.exePath);
+    return JobOutcome::Succeeded;
+}
+
+class CopyLoop {
+public:
+    CopyLoop(SplitContext& c, const SplitPlan& plan, SplitBuffers& buffers, platform::File& source,
+             PieceWriter& writer)
+        : m_c(c), m_plan(plan), m_buffers(buffers), m_source(source), m_writer(writer),
+          m_throttle(plan.bufferBytes, plan.rate) {}
+
+    JobOutcome Run() {
+        PrepareProgress(m_c.progress, m_progress, m_plan.sourceSize);
+        std::atomic<bool>& running = m_c.page.Running();
+        uint8_t* buffer = m_buffers.read.data();
+        for (;;) {
+            if (!running.load()) return JobOutcome::Stopped;
+            size_t n = m_source.Read(buffer, m_plan.bufferBytes);
+            if (m_source.ReadFailed()) return ShowError(m_c.prompter, msg::kSourceReadFailed);
+            if (n == 0) break;
+            if (m_plan.encrypt) m_xorPosition = XorCipherApply(m_xorPosition, m_plan.password.c_str(), buffer, n);
+            PieceStep step = m_plan.compress ? WriteBlocks(buffer, n) : m_writer.WriteStream(buffer, n);
+            if (step != PieceStep::Ok) return OutcomeOf(step);
+            m_done += n;
+            m_throttle.Account(m_done);
+            // "Complete" waits until the last piece is closed and whole.
+            if (m_done < m_plan.sourceSize) ReportProgress(m_c.progress, m_progress, m_done, m_plan.sourceSize);
+        }
+        PieceStep closed = m_writer.Finish();
+        if (closed != PieceStep::Ok) return OutcomeOf(closed);
+        return JobOutcome::Succeeded;
+    }
+
+    void ShowComplete() { ReportProgress(m_c.progress, m_progress, m_plan.sourceSize, m_plan.sourceSize); }
+
+private:
+    PieceStep WriteBlocks(const uint8_t* data, size_t n) {
+        uint8_t* block = m_buffers.block.data();
+        for (size_t offset = 0; offset < n; offset += kBlockBytes) {
+            uint32_t length = static_cast<uint32_t>(std::min<size_t>(kBlockBytes, n - offset));
+            uint32_t packed = CompressBlock(data + offset, length, block + kBlockHeaderRoom);
+            PieceStep step = m_writer.WriteBlock(block, packed, length);
+            if (step != PieceStep::Ok) return step;
+        }
+        return PieceStep::Ok;
+    }
+
+    SplitContext& m_c;
+    const SplitPlan& m_plan;
+    SplitBuffers& m_buffers;
+    platform::File& m_source;
+    PieceWriter& m_writer;
+    Throttle m_throttle;
+    ProgressState m_progress;
+    uint64_t m_done = 0;
+    unsigned m_xorPosition = 0;
+};
+
+JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record) {
+    std::optional<SplitPlan> plan = ReadSplitPlan(c);
+    if (!plan) return JobOutcome::Failed;
+    // Before anything is written, so a refusal leaves nothing behind.
+    std::optional<SplitBuffers> buffers = AllocateSplitBuffers(plan->bufferBytes, plan->compress);
+    if (!buffers) return ShowError(c.prompter, msg::kSplitNoMemory);
+
+    JobOutcome destination = PrepareDestination(c, *plan);
+    if (destination != JobOutcome::Succeeded) return destination;
+
+    c.progress.SetPosition(0);
+    uint32_t crc = 0;
+    unsigned long crcStatus = ChecksumSource(c, *plan, crc);
+
+    platform::File source;
+    if (!source.Open(plan->source, platform::OpenMode::Read)) return ShowError(c.prompter, msg::kSourceNotOpened);
+    // A recorded CRC over part of the file would fail every join.
+    if (crcStatus != 0) return ShowError(c.prompter, msg::kSourceReadFailed);
+
+    InitFileInfo(record);
+    if (!FillRecord(c, *plan, crc, record)) return JobOutcome::Failed;
+    if (plan->selfJoining) {
+        JobOutcome stub = WriteStub(c, *plan, record);
+        if (stub != JobOutcome::Succeeded) return stub;
+    }
+
+    PieceWriter writer(*plan, record, c.prompter);
+    PieceStep first = writer.OpenFirstPiece();
+    if (first != PieceStep::Ok) return OutcomeOf(first);
+
+    CopyLoop loop(c, *plan, *buffers, source, writer);
+    JobOutcome copied = loop.Run();
+    if (copied != JobOutcome::Succeeded) return copied;
+    // Stop pressed during the last buffer: the set is complete, but the
+    // user asked to stop, so no message.
+    if (!c.page.Running().load()) return JobOutcome::Stopped;
+
+    source.Close();
+    loop.ShowComplete();
+    if (c.options.DeleteSourceAfterSplit()) platform::RemoveFile(plan->source);
+    c.prompter.Message(msg::kSplitComplete, msg::kSuccess, kStyleOk);
+    return JobOutcome::Succeeded;
+}
+
+}  // namespace
+
+JobOutcome SplitWorker(SplitContext& context) {
+    FileInfoRecord record;
+    JobOutcome outcome = RunSplit(context, record);
+    FreeFileInfo(record);
+    return outcome;
+}
+
+JobOutcome SplitThreadEntry(SplitContext& context) {
+    context.page.Running().store(true);
+    JobOutcome outcome = SplitWorker(context);
+    context.page.Running().store(false);
+    context.page.SetButtonText(msg::kSplitButton);
+    return outcome;
+}

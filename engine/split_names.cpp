@@ -1,0 +1,90 @@
+#include "engine/split_names.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/piece_names.h"
+#include "platform/platform.h"
+
+namespace {
+
+#ifdef _WIN32
+constexpr bool kWindowsPaths = true;
+#else
+constexpr bool kWindowsPaths = false;
+#endif
+
+bool IsSeparator(char c) { return c == platform::kPathSeparator || c == '/'; }
+
+char Folded(char c) {
+    if (!kWindowsPaths) return c;
+    if (c == '/') return '\\';
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+std::string NormalizedPath(const std::string& path) {
+    const char sep = platform::kPathSeparator;
+    size_t i = 0;
+    std::string out;
+    // A leading "\\" (a network path) keeps both separators.
+    size_t keepLeading = kWindowsPaths ? 2 : 1;
+    while (i < path.size() && IsSeparator(path[i])) {
+        if (out.size() < keepLeading) out += sep;
+        ++i;
+    }
+    std::vector<std::string> parts;
+    std::string part;
+    for (; i <= path.size(); ++i) {
+        if (i == path.size() || IsSeparator(path[i])) {
+            if (!part.empty() && part != ".") parts.push_back(part);
+            part.clear();
+        } else {
+            part += Folded(path[i]);
+        }
+    }
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (k > 0) out += sep;
+        out += parts[k];
+    }
+    return out;
+}
+
+std::string FileNameOf(const std::string& path) {
+    size_t i = path.size();
+    while (i > 0 && !IsSeparator(path[i - 1])) --i;
+    return path.substr(i);
+}
+
+std::string FileExtensionOf(const std::string& path) { return PathExtension(FileNameOf(path)); }
+
+bool SamePath(const std::string& a, const std::string& b) { return NormalizedPath(a) == NormalizedPath(b); }
+
+std::optional<uint64_t> PieceIndexOf(const std::string& path, const std::string& basePath, bool selfJoining) {
+    // Pieces 0 and 1 differ only in the last of their three digits, which
+    // shows where the number sits between a fixed front and back.
+    std::optional<std::string> zero = BuildPieceName(basePath, 0, selfJoining);
+    std::optional<std::string> one = BuildPieceName(basePath, 1, selfJoining);
+    if (!zero || !one) return std::nullopt;
+    std::string a = NormalizedPath(*zero);
+    std::string b = NormalizedPath(*one);
+    if (a.size() != b.size()) return std::nullopt;
+    size_t differ = static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
+    if (differ < 2 || differ >= a.size()) return std::nullopt;
+    const std::string front = a.substr(0, differ - 2);
+    const std::string back = a.substr(differ + 1);
+
+    std::string p = NormalizedPath(path);
+    if (p.size() < front.size() + 3 + back.size()) return std::nullopt;
+    if (p.compare(0, front.size(), front) != 0) return std::nullopt;
+    if (p.compare(p.size() - back.size(), back.size(), back) != 0) return std::nullopt;
+    std::string digits = p.substr(front.size(), p.size() - front.size() - back.size());
+    if (digits.size() > 10) return std::nullopt;
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    // "%03d": exactly three digits below 1000, no leading zero above.
+    if (digits.size() > 3 && digits[0] == '0') return std::nullopt;
+    return std::stoull(digits);
+}

@@ -1,0 +1,100 @@
+#include "engine/split_pieces.h"
+
+#include <climits>
+#include <optional>
+#include <string>
+
+#include "common/lzo_block.h"
+#include "common/piece_names.h"
+#include "engine/destination.h"
+#include "engine/messages.h"
+#include "engine/split_buffers.h"
+
+PieceWriter::PieceWriter(const SplitPlan& plan, FileInfoRecord& record, IPrompter& prompter)
+    : m_plan(plan), m_record(record), m_prompter(prompter) {}
+
+PieceStep PieceWriter::Fail(const char* text) {
+    m_prompter.Message(text, msg::kError, kStyleOk | kIconError);
+    return PieceStep::Failed;
+}
+
+PieceStep PieceWriter::Abort() {
+    m_prompter.Message(msg::kAborted, msg::kWarning, kStyleOk | kIconWarning);
+    return PieceStep::Aborted;
+}
+
+PieceStep PieceWriter::Put(const uint8_t* data, size_t n) {
+    if (n != 0 && !m_piece.Write(data, n)) return Fail(msg::kWriteFailed);
+    return PieceStep::Ok;
+}
+
+PieceStep PieceWriter::OpenFirstPiece() {
+    std::optional<std::string> name =
+        m_plan.selfJoining ? std::optional<std::string>(m_plan.exePath) : BuildPieceName(m_plan.basePath, 0, false);
+    if (!name) return Fail(msg::kPieceNameTooLong);
+    if (!CheckPieceSpace(*name, 0, m_plan.sourceSize, m_plan.pieceSize, m_prompter)) return Abort();
+    // The executable already holds the stub; its record comes when it closes.
+    platform::OpenMode mode = m_plan.selfJoining ? platform::OpenMode::Append : platform::OpenMode::WriteTruncate;
+    if (!m_piece.Open(*name, mode)) return Fail(msg::kPieceNotCreated);
+    if (!m_plan.selfJoining && !SerializeFileInfo(&m_piece, std::string(), m_record, true)) {
+        return Fail(msg::kWriteFailed);
+    }
+    m_index = 0;
+    m_capacity = m_plan.pieceSize - m_plan.stubSize;
+    m_written = 0;
+    return PieceStep::Ok;
+}
+
+// Closes the current piece; the executable gets its record right after.
+PieceStep PieceWriter::ClosePiece() {
+    if (!m_piece.Close()) return Fail(msg::kWriteFailed);
+    if (m_plan.selfJoining && m_index == 0 && !m_recordWritten) {
+        if (!SerializeFileInfo(nullptr, m_plan.exePath, m_record, true)) return Fail(msg::kWriteFailed);
+        m_recordWritten = true;
+    }
+    return PieceStep::Ok;
+}
+
+PieceStep PieceWriter::ChangePiece() {
+    PieceStep closed = ClosePiece();
+    if (closed != PieceStep::Ok) return closed;
+    if (m_index == INT32_MAX) return Fail(msg::kTooManyPieces);
+    ++m_index;
+    std::optional<std::string> name = BuildPieceName(m_plan.basePath, m_index, m_plan.selfJoining);
+    if (!name) return Fail(msg::kPieceNameTooLong);
+    if (!CheckPieceSpace(*name, m_index, m_plan.sourceSize, m_plan.pieceSize, m_prompter)) return Abort();
+    if (!m_piece.Open(*name, platform::OpenMode::WriteTruncate)) return Fail(msg::kPieceNotCreated);
+    m_capacity = m_plan.pieceSize;
+    m_written = 0;
+    return PieceStep::Ok;
+}
+
+PieceStep PieceWriter::WriteStream(const uint8_t* data, size_t n) {
+    const uint64_t room = Room();
+    if (n < room) {
+        m_written += n;
+        return Put(data, n);
+    }
+    // Fill this piece exactly; the rest opens the next one (when the stream
+    // ends right here, that next piece stays empty).
+    const size_t first = static_cast<size_t>(room);
+    PieceStep step = Put(data, first);
+    if (step == PieceStep::Ok) step = ChangePiece();
+    if (step != PieceStep::Ok) return step;
+    m_written = n - first;
+    return Put(data + first, n - first);
+}
+
+PieceStep PieceWriter::WriteBlock(uint8_t* block, uint32_t packedLength, uint32_t unpackedLength) {
+    if (packedLength >= Room()) {
+        PieceStep step = ChangePiece();
+        if (step != PieceStep::Ok) return step;
+    }
+    StoreLe32(block, packedLength);
+    StoreLe32(block + 4, unpackedLength);
+    // Only the packed bytes count towards the piece size.
+    m_written += packedLength;
+    return Put(block, kBlockHeaderRoom + packedLength);
+}
+
+PieceStep PieceWriter::Finish() { return ClosePiece(); }

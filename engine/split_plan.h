@@ -1,0 +1,42 @@
+// What a split will do, read and checked from the pages before anything is
+// written: piece size and count, names, buffer size, the flags.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/split_job.h"
+
+struct SplitPlan {
+    bool bySize = true;
+    bool encrypt = false;
+    std::string password;
+    std::string source;
+    std::string folder;          // as typed; the destination check may add a separator
+    std::string recordBaseName;  // the base name as the record stores it
+    std::string basePath;        // folder, separator, base name (and a kept extension)
+    std::string exePath;         // self-joining: the executable piece
+    bool selfJoining = false;
+    bool compress = false;
+    bool crcDisabled = true;
+    uint64_t sourceSize = 0;     // T
+    uint64_t pieceSize = 0;      // P, with the stub counted in for self-joining sets
+    int32_t pieceCount = 0;      // N, as recorded
+    uint64_t stubSize = 0;       // S: room the stub takes in the executable piece
+    uint32_t bufferBytes = 0;    // B
+    int rate = 0;
+};
+
+// Reads the Split and Options pages and checks every entry; shows the
+// refusal and returns nothing when the split must not start.
+std::optional<SplitPlan> ReadSplitPlan(SplitContext& context);
+
+// By number: T / N + 1, raised to a multiple of 8.
+uint64_t PieceSizeForCount(uint64_t total, uint64_t count);
+// By size: T / P, one more when a remainder is left.
+uint64_t PieceCountForSize(uint64_t total, uint64_t pieceSize);
+
+// The highest piece index the set can reach (the empty piece after an exact
+// fit; with compression one piece per block at worst).
+uint64_t LargestPieceIndex(const SplitPlan& plan);

@@ -1,0 +1,229 @@
+// File: buffering and bookkeeping over the raw calls of native_io.h, the
+// same on every OS.
+#include <algorithm>
+#include <vector>
+
+#include "platform/native_io.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+// Writes smaller than this are gathered; larger ones go straight through.
+constexpr size_t kWriteBufferBytes = 64 * 1024;
+constexpr size_t kCopyBufferBytes = 1024 * 1024;
+
+}  // namespace
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept
+    : m_handle(other.m_handle),
+      m_path(std::move(other.m_path)),
+      m_readFailed(other.m_readFailed),
+      m_writeFailed(other.m_writeFailed),
+      m_writeError(other.m_writeError),
+      m_written(other.m_written),
+      m_pending(std::move(other.m_pending)) {
+    other.Reset();
+}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_handle = other.m_handle;
+        m_path = std::move(other.m_path);
+        m_readFailed = other.m_readFailed;
+        m_writeFailed = other.m_writeFailed;
+        m_writeError = other.m_writeError;
+        m_written = other.m_written;
+        m_pending = std::move(other.m_pending);
+        other.Reset();
+    }
+    return *this;
+}
+
+void File::Reset() {
+    m_handle = kInvalid;
+    m_path.clear();
+    m_readFailed = false;
+    m_writeFailed = false;
+    m_writeError = 0;
+    m_written = 0;
+    m_pending.clear();
+    m_pending.shrink_to_fit();
+}
+
+bool File::Open(const std::string& path, OpenMode mode) {
+    Close();
+    Reset();
+    m_handle = native::OpenFile(path, mode);
+    if (m_handle == kInvalid) return false;
+    m_path = path;
+    return true;
+}
+
+size_t File::Read(void* buffer, size_t n) {
+    if (!IsOpen()) {
+        m_readFailed = true;
+        native::SetLastError(native::BadHandleError());
+        return 0;
+    }
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t total = 0;
+    while (total < n) {
+        size_t got = 0;
+        if (!native::ReadSome(m_handle, out + total, n - total, got)) {
+            m_readFailed = true;
+            break;
+        }
+        if (got == 0) break;
+        total += got;
+    }
+    return total;
+}
+
+bool File::FailWrite(ErrorCode error) {
+    if (!m_writeFailed) {
+        m_writeFailed = true;
+        m_writeError = error;
+    }
+    m_pending.clear();
+    native::SetLastError(m_writeError);
+    return false;
+}
+
+bool File::FlushBuffer() {
+    if (m_pending.empty()) return true;
+    size_t done = 0;
+    bool ok = native::WriteAll(m_handle, m_pending.data(), m_pending.size(), done);
+    if (!ok) return FailWrite(LastError());
+    m_pending.clear();
+    return true;
+}
+
+bool File::Accept(const void* data, size_t n) {
+    if (n == 0) return true;
+    if (m_pending.size() + n <= kWriteBufferBytes) {
+        if (m_pending.capacity() < kWriteBufferBytes) m_pending.reserve(kWriteBufferBytes);
+        m_pending.append(static_cast<const char*>(data), n);
+        m_written += n;
+        return true;
+    }
+    if (!FlushBuffer()) return false;
+    if (n < kWriteBufferBytes) return Accept(data, n);
+    size_t done = 0;
+    bool ok = native::WriteAll(m_handle, data, n, done);
+    m_written += done;
+    return ok ? true : FailWrite(LastError());
+}
+
+bool File::Write(const void* data, size_t n) {
+    if (!IsOpen()) {
+        native::SetLastError(native::BadHandleError());
+        return false;
+    }
+    if (m_writeFailed) return FailWrite(m_writeError);
+
+    uint64_t limit = 0;
+    bool faulted = WriteFaultLimit(m_path, limit) && m_written + n > limit;
+    if (faulted) {
+        // The injected fault behaves like a full disk: everything up to the
+        // limit reaches the file, the write that passes it fails.
+        size_t allowed = m_written < limit ? static_cast<size_t>(limit - m_written) : 0;
+        if (Accept(data, allowed)) FlushBuffer();
+        return FailWrite(native::DiskFullError());
+    }
+    return Accept(data, n);
+}
+
+bool File::Flush() {
+    if (!IsOpen()) return true;
+    if (m_writeFailed) return FailWrite(m_writeError);
+    return FlushBuffer();
+}
+
+bool File::Close() {
+    if (!IsOpen()) return true;
+    bool flushed = Flush();
+    ErrorCode error = flushed ? 0 : LastError();
+    bool closed = native::CloseFile(m_handle);
+    if (!closed && flushed) error = LastError();
+    m_handle = kInvalid;
+    m_pending.clear();
+    m_pending.shrink_to_fit();
+    if (flushed && closed) return true;
+    native::SetLastError(error);
+    return false;
+}
+
+bool File::Seek(uint64_t offset) {
+    if (!IsOpen()) {
+        native::SetLastError(native::BadHandleError());
+        return false;
+    }
+    return Flush() && native::SeekTo(m_handle, offset);
+}
+
+bool File::QuerySize(uint64_t& size) {
+    if (!IsOpen()) {
+        native::SetLastError(native::BadHandleError());
+        return false;
+    }
+    return Flush() && native::FileSize(m_handle, size);
+}
+
+bool File::QueryPosition(uint64_t& position) const {
+    if (!IsOpen()) {
+        native::SetLastError(native::BadHandleError());
+        return false;
+    }
+    if (!native::CurrentPosition(m_handle, position)) return false;
+    position += m_pending.size();
+    return true;
+}
+
+namespace {
+
+uint64_t BufferedCopy(File& in, File& out, uint64_t n, bool& writeOk) {
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(n, kCopyBufferBytes)));
+    uint64_t copied = 0;
+    while (copied < n) {
+        size_t want = static_cast<size_t>(std::min<uint64_t>(n - copied, buffer.size()));
+        size_t got = in.Read(buffer.data(), want);
+        if (got > 0 && !out.Write(buffer.data(), got)) {
+            writeOk = false;
+            break;
+        }
+        copied += got;
+        if (got < want) break;
+    }
+    return copied;
+}
+
+}  // namespace
+
+uint64_t CopyRange(File& in, File& out, uint64_t n, bool& writeOk) {
+    writeOk = true;
+    if (!out.IsOpen() || out.m_writeFailed) {
+        writeOk = out.Write(nullptr, 0);
+        return 0;
+    }
+    // The kernel copy bypasses out's buffer: write that out first.
+    if (!out.Flush()) {
+        writeOk = false;
+        return 0;
+    }
+    uint64_t copied = 0;
+    uint64_t limit = 0;
+    // A file under an injected fault is copied through Write, which applies it.
+    if (in.IsOpen() && !WriteFaultLimit(out.m_path, limit)) {
+        copied = native::KernelCopy(in.m_handle, out.m_handle, n);
+        out.m_written += copied;
+    }
+    if (copied < n) copied += BufferedCopy(in, out, n - copied, writeOk);
+    return copied;
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+// The raw, unbuffered file calls each OS folder provides for the shared
+// File code. Internal to platform/.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace native {
+
+constexpr intptr_t kInvalidHandle = -1;
+
+// kInvalidHandle on failure.
+intptr_t OpenFile(const std::string& path, OpenMode mode);
+bool CloseFile(intptr_t handle);
+
+// Reads at most n bytes; `got` 0 with a true result is the end of the file.
+bool ReadSome(intptr_t handle, void* buffer, size_t n, size_t& got);
+// Writes all n bytes; on failure `done` tells how many reached the file.
+bool WriteAll(intptr_t handle, const void* data, size_t n, size_t& done);
+
+bool SeekTo(intptr_t handle, uint64_t offset);
+bool CurrentPosition(intptr_t handle, uint64_t& position);
+bool FileSize(intptr_t handle, uint64_t& size);
+
+// Copies up to n bytes from the position of `in` to the position of `out`
+// inside the kernel, moving both positions. Stops early (at the end of the
+// input, on an error, or where the OS has no such copy); the caller copies
+// the rest through a buffer, which reports any real error.
+uint64_t KernelCopy(intptr_t in, intptr_t out, uint64_t n);
+
+void SetLastError(ErrorCode code);
+ErrorCode DiskFullError();
+ErrorCode BadHandleError();
+
+}  // namespace native
+
+// The limit the write-fault seam sets for `path`; false when none applies.
+bool WriteFaultLimit(const std::string& path, uint64_t& limit);
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+// POSIX programs carry no resources.
+#include <cerrno>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+bool LoadOwnResource(const char*, int, int, const uint8_t*& data, size_t& size) {
+    data = nullptr;
+    size = 0;
+    errno = ENOSYS;
+    return false;
+}
+
+bool ResourceUpdateSupported() { return false; }
+
+bool ReplaceResource(const std::string&, int, int, int, const void*, size_t) {
+    errno = ENOSYS;
+    return false;
+}
+
+}  // namespace platform

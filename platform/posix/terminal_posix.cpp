@@ -1,0 +1,102 @@
+// The terminal on POSIX: tty checks, a password read without echo, Ctrl+C.
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+std::atomic<void (*)()> g_interruptHandler{nullptr};
+
+extern "C" void OnSigint(int) {
+    if (auto handler = g_interruptHandler.load()) handler();
+}
+
+// Puts the terminal's echo back however the read ends.
+class EchoOff {
+public:
+    explicit EchoOff(int fd) : m_fd(fd) {
+        m_active = ::tcgetattr(fd, &m_saved) == 0;
+        if (!m_active) return;
+        termios quiet = m_saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        quiet.c_lflag |= ECHONL;  // the Enter still moves to the next line
+        m_active = ::tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
+    }
+    ~EchoOff() {
+        if (m_active) ::tcsetattr(m_fd, TCSANOW, &m_saved);
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+    bool Active() const { return m_active; }
+
+private:
+    int m_fd;
+    termios m_saved{};
+    bool m_active = false;
+};
+
+}  // namespace
+
+bool StdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+
+bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+int StderrColumns() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+}
+
+bool ReadPasswordFromTerminal(const std::string& prompt, std::string& out) {
+    out.clear();
+    if (!StdinIsTerminal()) return false;
+    // Echo goes off before the prompt shows, so nothing typed after it is
+    // ever shown; what was typed before it (and shown) is discarded.
+    EchoOff echoOff(STDIN_FILENO);
+    if (!echoOff.Active()) return false;
+    std::fputs(prompt.c_str(), stderr);
+    std::fputc(' ', stderr);
+    std::fflush(stderr);
+    // Byte by byte from the descriptor, so nothing of the secret stays in a
+    // stdio buffer; a Ctrl+C interrupts the read (no SA_RESTART).
+    for (;;) {
+        char c = 0;
+        ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR) {
+            std::fputc('\n', stderr);
+            out.assign(out.size(), '\0');
+            out.clear();
+            return false;
+        }
+        if (n <= 0) {  // end of input: what was typed before it counts
+            std::fputc('\n', stderr);
+            return !out.empty();
+        }
+        if (c == '\n') break;
+        out.push_back(c);
+    }
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    return true;
+}
+
+void InstallInterruptHandler(void (*handler)()) {
+    g_interruptHandler.store(handler);
+    struct sigaction action {};
+    action.sa_handler = &OnSigint;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a blocked terminal read returns with EINTR. The handler
+    // is reset after the first signal, so a second Ctrl+C ends the program.
+    action.sa_flags = SA_RESETHAND;
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace platform

@@ -1,0 +1,113 @@
+// Raw file calls over Win32 handles.
+#include <windows.h>
+
+#include "platform/native_io.h"
+
+namespace platform {
+namespace native {
+
+namespace {
+
+// One call moves at most this much; the callers loop.
+constexpr size_t kMaxChunk = size_t{1} << 30;
+
+HANDLE H(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+}  // namespace
+
+intptr_t OpenFile(const std::string& path, OpenMode mode) {
+    DWORD access = GENERIC_WRITE;
+    DWORD disposition = CREATE_ALWAYS;
+    DWORD flags = FILE_ATTRIBUTE_NORMAL;
+    if (mode == OpenMode::Read) {
+        access = GENERIC_READ;
+        disposition = OPEN_EXISTING;
+        flags |= FILE_FLAG_SEQUENTIAL_SCAN;
+    } else if (mode == OpenMode::Append) {
+        disposition = OPEN_ALWAYS;
+    }
+    // The sharing the C library's streams use.
+    HANDLE h = ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition, flags,
+                             nullptr);
+    if (h == INVALID_HANDLE_VALUE) return kInvalidHandle;
+    if (mode == OpenMode::Append) {
+        LARGE_INTEGER zero;
+        zero.QuadPart = 0;
+        if (!::SetFilePointerEx(h, zero, nullptr, FILE_END)) {
+            DWORD error = ::GetLastError();
+            ::CloseHandle(h);
+            ::SetLastError(error);
+            return kInvalidHandle;
+        }
+    }
+    return reinterpret_cast<intptr_t>(h);
+}
+
+bool CloseFile(intptr_t handle) { return ::CloseHandle(H(handle)) != 0; }
+
+bool ReadSome(intptr_t handle, void* buffer, size_t n, size_t& got) {
+    got = 0;
+    if (n == 0) return true;
+    DWORD read = 0;
+    DWORD want = static_cast<DWORD>(n < kMaxChunk ? n : kMaxChunk);
+    if (!::ReadFile(H(handle), buffer, want, &read, nullptr)) {
+        if (::GetLastError() == ERROR_HANDLE_EOF || ::GetLastError() == ERROR_BROKEN_PIPE) return true;
+        return false;
+    }
+    got = read;
+    return true;
+}
+
+bool WriteAll(intptr_t handle, const void* data, size_t n, size_t& done) {
+    done = 0;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (done < n) {
+        DWORD chunk = static_cast<DWORD>(n - done < kMaxChunk ? n - done : kMaxChunk);
+        DWORD written = 0;
+        if (!::WriteFile(H(handle), bytes + done, chunk, &written, nullptr)) {
+            done += written;
+            return false;
+        }
+        if (written == 0) {
+            ::SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+bool SeekTo(intptr_t handle, uint64_t offset) {
+    LARGE_INTEGER to;
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    if (to.QuadPart < 0) {
+        ::SetLastError(ERROR_NEGATIVE_SEEK);
+        return false;
+    }
+    return ::SetFilePointerEx(H(handle), to, nullptr, FILE_BEGIN) != 0;
+}
+
+bool CurrentPosition(intptr_t handle, uint64_t& position) {
+    LARGE_INTEGER zero;
+    zero.QuadPart = 0;
+    LARGE_INTEGER at;
+    if (!::SetFilePointerEx(H(handle), zero, &at, FILE_CURRENT)) return false;
+    position = static_cast<uint64_t>(at.QuadPart);
+    return true;
+}
+
+bool FileSize(intptr_t handle, uint64_t& size) {
+    LARGE_INTEGER s;
+    if (!::GetFileSizeEx(H(handle), &s)) return false;
+    size = static_cast<uint64_t>(s.QuadPart);
+    return true;
+}
+
+uint64_t KernelCopy(intptr_t, intptr_t, uint64_t) { return 0; }
+
+void SetLastError(ErrorCode code) { ::SetLastError(static_cast<DWORD>(code)); }
+ErrorCode DiskFullError() { return ERROR_DISK_FULL; }
+ErrorCode BadHandleError() { return ERROR_INVALID_HANDLE; }
+
+}  // namespace native
+}  // namespace platform

@@ -1,0 +1,57 @@
+// Paths, folders, volumes, time and the program's own path on Windows.
+#include <windows.h>
+
+#include <ctime>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+const char kPathSeparator = '\\';
+
+ErrorCode LastError() { return ::GetLastError(); }
+
+bool RemoveFile(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
+
+PathKind QueryPathKind(const std::string& path) {
+    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::File;
+}
+
+bool MakeFolder(const std::string& path) { return ::CreateDirectoryA(path.c_str(), nullptr) != 0; }
+
+bool FreeBytesAvailable(const std::string& folder, uint64_t& bytes) {
+    bool answer = false;
+    if (ApplyFreeSpaceOverride(folder, bytes, answer)) return answer;  // test seam
+    ULARGE_INTEGER available;
+    if (!::GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return false;
+    bytes = available.QuadPart;
+    return true;
+}
+
+bool FindFileSize(const std::string& path, uint64_t& size) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    ::FindClose(search);
+    return true;
+}
+
+void SleepMs(unsigned milliseconds) { ::Sleep(milliseconds); }
+
+int64_t NowSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+std::string OwnProgramPath() {
+    std::vector<char> buffer(MAX_PATH);
+    for (;;) {
+        DWORD n = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return std::string();
+        if (n < buffer.size()) return std::string(buffer.data(), n);
+        buffer.resize(buffer.size() * 2);  // truncated: try a larger buffer
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the native programs and runs the main job.
+#
+#   scripts/run.sh FILE   splits FILE with the defaults into FILE.pieces/ beside it
+#   scripts/run.sh        splits a 256 MiB sample (compressed, encrypted, verified),
+#                         joins it again and compares the result with the original
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+
+if [ $# -gt 1 ]; then
+  echo "usage: scripts/run.sh [FILE]" >&2
+  exit 2
+fi
+if [ $# -eq 1 ] && [ ! -f "$1" ]; then
+  echo "run.sh: '$1' is not a file" >&2
+  exit 1
+fi
+
+bash scripts/bootstrap.sh
+cmake --preset native >/dev/null
+cmake --build --preset native
+kelmora="$here/build/native/cli/kelmora"
+
+human() { numfmt --to=iec-i --suffix=B "$1"; }
+# Runs a command and leaves its duration in seconds in $took.
+timed() {
+  local start end
+  start=$(date +%s.%N)
+  "$@"
+  end=$(date +%s.%N)
+  took=$(echo "$end - $start" | bc)
+}
+
+list_pieces() {  # FOLDER
+  local count=0 total=0 size name
+  for name in "$1"/*; do
+    size=$(stat -c %s "$name")
+    printf '  %-40s %12s bytes\n' "$(basename "$name")" "$size"
+    count=$((count + 1)); total=$((total + size))
+  done
+  echo "  $count pieces, $(human "$total") in all"
+}
+
+if [ $# -eq 1 ]; then
+  file=$1
+  dest="$file.pieces"
+  echo
+  echo "Splitting $file ($(human "$(stat -c %s "$file")")) into $dest/ with the defaults"
+  timed "$kelmora" split "$file" --dest "$dest" --yes
+  echo "Made in ${took}s:"
+  list_pieces "$dest"
+  echo "Join them with: $kelmora join '$dest/$(ls "$dest" | head -n 1)' --dest FOLDER"
+  exit 0
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+sample="$work/sample.bin"
+half=$((128 * 1024 * 1024))
+echo
+echo "Making a 256 MiB sample (half random, half text) in $work"
+head -c "$half" /dev/urandom > "$sample"
+# Text: random lines of common words; 8 MiB of it, repeated further apart than
+# the compressor can see.
+awk 'BEGIN {
+  srand(7)
+  n = split("the of and to in is that for it as with was on be by at this from or an are not " \
+            "have which but one all were when we there can more if out so some would what up " \
+            "other into has time could its only two may then do first any my now such like " \
+            "our over man me even most made after also did many before must through back years " \
+            "where much your way well down should because each just those people how too little", w, " ")
+  for (total = 0; total < 8388608; total += length(line) + 1) {
+    line = ""
+    k = 5 + int(rand() * 10)
+    for (i = 0; i < k; i++) line = line w[1 + int(rand() * n)] " "
+    print line
+  }
+}' | head -c 8388608 > "$work/text.part"
+for _ in $(seq 16); do cat "$work/text.part"; done >> "$sample"
+rm "$work/text.part"
+head -c 24 /dev/urandom | base64 > "$work/password"
+chmod 600 "$work/password"
+
+echo
+echo "Splitting: kelmora split sample.bin --compress --encrypt --password-file PASSWORD --crc"
+timed "$kelmora" split "$sample" --dest "$work/pieces" --yes --compress --encrypt \
+  --password-file "$work/password" --crc
+split_time=$took
+list_pieces "$work/pieces"
+
+echo
+echo "Joining: kelmora join S_sample.000 --password-file PASSWORD"
+timed "$kelmora" join "$work/pieces/S_sample.000" --dest "$work/joined" --yes \
+  --password-file "$work/password"
+join_time=$took
+
+cmp "$sample" "$work/joined/sample.bin"
+pieces_size=$(du -cb "$work/pieces"/* | tail -n 1 | cut -f 1)
+echo
+echo "Identical: sample.bin ($(human "$(stat -c %s "$sample")")) and its joined copy"
+echo "Pieces: $(ls "$work/pieces" | wc -l), $(human "$pieces_size") in all" \
+     "($((pieces_size * 100 / $(stat -c %s "$sample")))% of the sample)"
+echo "Split (with checksum pass): ${split_time}s   Join (with verification): ${join_time}s"

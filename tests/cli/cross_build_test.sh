@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Sets are the same whichever build writes them: the native kelmora and the
+# Windows kelmora.exe (under Wine) split the same file into byte-identical
+# sets, and each joins the other's set into the original, for plain,
+# compressed, encrypted, compressed and encrypted, and self-joining sets
+# (those are compared only: the command line does not join them).
+#
+# cross_build_test.sh NATIVE_KELMORA WINDOWS_KELMORA WINE_RUN
+set -u
+if [ $# -ne 3 ]; then
+  echo "usage: $0 NATIVE_KELMORA WINDOWS_KELMORA WINE_RUN" >&2
+  exit 2
+fi
+native=$1 windows=$2 wine=$3
+for f in "$native" "$windows" "$wine"; do
+  [ -f "$f" ] || { echo "cross-build test: $f does not exist" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# Wine shows the Linux root as drive Z:.
+winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
+run_native() { "$native" "$@" </dev/null; }
+run_windows() { "$wine" "$windows" "$@" </dev/null; }
+
+# Half random, half text-like bytes; 2.6 MB, so that 1 MB pieces make three.
+{ head -c 1300000 /dev/urandom; seq 1 400000 | head -c 1300000; } > "$work/sample.bin"
+printf 'pass word\n' > "$work/password"
+
+same_sets() {  # A B: the same file names with the same bytes
+  local a=$1 b=$2 name
+  if [ "$(ls "$a")" != "$(ls "$b")" ]; then
+    echo "  $a: $(ls "$a" | tr '\n' ' ')" >&2
+    echo "  $b: $(ls "$b" | tr '\n' ' ')" >&2
+    return 1
+  fi
+  for name in $(ls "$a"); do
+    cmp -s "$a/$name" "$b/$name" || { echo "  $name differs" >&2; return 1; }
+  done
+}
+
+check_kind() {  # NAME OPTIONS...
+  local kind=$1; shift
+  local here="$work/$kind" options=("$@") n_opts=() w_opts=() o before=$failures
+  mkdir -p "$here"
+  for o in "${options[@]}"; do
+    case $o in
+      @password) n_opts+=("$work/password"); w_opts+=("$(winpath "$work/password")") ;;
+      *) n_opts+=("$o"); w_opts+=("$o") ;;
+    esac
+  done
+  run_native split "$work/sample.bin" --size 1M --dest "$here/native" --yes "${n_opts[@]}" >/dev/null ||
+    { fail "$kind: native split"; return; }
+  run_windows split "$(winpath "$work/sample.bin")" --size 1M --dest "$(winpath "$here/windows")" --yes \
+    "${w_opts[@]}" >/dev/null || { fail "$kind: Windows split"; return; }
+  [ "$(ls "$here/native" | wc -l)" -ge 2 ] || { fail "$kind: the native split made no set of pieces"; return; }
+  same_sets "$here/native" "$here/windows" || fail "$kind: the two builds made different sets"
+  if [ "$kind" = sfx ]; then
+    [ "$failures" -eq "$before" ] && echo "ok: $kind (sets identical)"
+    return
+  fi
+
+  local join_n=() join_w=() first=S_sample.000
+  if [[ " ${options[*]} " == *" --encrypt "* ]]; then
+    join_n=(--password-file "$work/password")
+    join_w=(--password-file "$(winpath "$work/password")")
+  fi
+  run_windows join "$(winpath "$here/native/$first")" --dest "$(winpath "$here/joined-by-windows")" --yes \
+    "${join_w[@]}" >/dev/null || fail "$kind: Windows join of the native set"
+  run_native join "$here/windows/$first" --dest "$here/joined-by-native" --yes "${join_n[@]}" >/dev/null ||
+    fail "$kind: native join of the Windows set"
+  cmp -s "$work/sample.bin" "$here/joined-by-windows/sample.bin" || fail "$kind: Windows join differs"
+  cmp -s "$work/sample.bin" "$here/joined-by-native/sample.bin" || fail "$kind: native join differs"
+  [ "$failures" -eq "$before" ] && echo "ok: $kind ($(ls "$here/native" | wc -l) pieces, joined both ways)"
+  return 0
+}
+
+check_kind plain
+check_kind compressed --compress
+check_kind encrypted --encrypt --password-file @password
+check_kind compressed-encrypted --compress --encrypt --password-file @password
+check_kind sfx --sfx
+
+if [ "$failures" -gt 0 ]; then
+  echo "cross-build test: $failures failure(s)" >&2
+  exit 1
+fi
+echo "cross-build test: all sets identical and joined both ways"

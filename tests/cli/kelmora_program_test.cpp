@@ -1,0 +1,499 @@
+// Runs the built kelmora on real files: exit statuses, message lines and
+// their streams, the info view, options reaching the jobs, passwords and
+// the terminal behaviour.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/file_info.h"
+#include "tests/cli/program_runner.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kKelmora = KMR_KELMORA;
+constexpr uint64_t kMiB = 1048576;
+constexpr uint64_t kRecord = kEmptyRecordLength;
+
+const char kCreateQuestion[] = "Error: Specified destination folder not found, create it? [y/N] n\n";
+const char kWrongPasswordLines[] =
+    "Failure: Failure joining files, either one or more split files is corrupt, or you entered an "
+    "incorrect password\n"
+    "Failure: Joined file is not identical to original file!\n";
+
+class Kelmora : public testing::Test {
+protected:
+    // Runs in the temporary folder, so that paths can be relative.
+    ProgramResult Run(const std::vector<std::string>& args, const std::string& stdinPath = "/dev/null") {
+        return RunProgram(kKelmora, args, dir.Path(), stdinPath);
+    }
+    std::string F(const std::string& name) const { return (fs::path(dir.Path()) / name).string(); }
+    std::vector<uint8_t> MakeSource(const std::string& name, size_t size, uint32_t seed = 1) {
+        std::vector<uint8_t> bytes = SampleBytes(size, seed);
+        WriteWholeFile(F(name), bytes);
+        return bytes;
+    }
+    void WriteText(const std::string& name, const std::string& text) {
+        std::ofstream(F(name), std::ios::binary) << text;
+    }
+    uint64_t SizeOf(const std::string& name) const { return fs::file_size(F(name)); }
+    bool Exists(const std::string& name) const { return fs::exists(F(name)); }
+    std::vector<std::string> Listing(const std::string& folder) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(F(folder))) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    void ExpectSame(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        ASSERT_TRUE(Exists(name)) << name;
+        EXPECT_TRUE(ReadWholeFile(F(name)) == bytes) << name << " differs";
+    }
+
+    TempDir dir;
+};
+
+TEST_F(Kelmora, HelpAndVersionGoToStdout) {
+    ProgramResult help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("kelmora split SOURCE"), std::string::npos);
+    EXPECT_NE(help.out.find("kelmora join FIRST_PIECE"), std::string::npos);
+    EXPECT_NE(help.out.find("kelmora info FIRST_PIECE"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    for (const char* command : {"split", "join", "info"}) {
+        ProgramResult r = Run({command, "--help"});
+        EXPECT_EQ(r.status, 0) << command;
+        EXPECT_EQ(r.out.find(std::string("Usage: kelmora ") + command), 0u) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+    ProgramResult version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("kelmora ") + KMR_EXPECTED_VERSION + "\n");
+}
+
+class UsageErrors : public Kelmora, public testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(UsageErrors, ExitTwoWithAShortUsageOnStderr) {
+    MakeSource("a.bin", 1000);
+    ProgramResult r = Run(GetParam());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.find("kelmora: "), 0u) << r.err;
+    EXPECT_NE(r.err.find("Usage: kelmora split SOURCE"), std::string::npos) << r.err;
+    EXPECT_EQ(Listing("."), std::vector<std::string>{"a.bin"});  // nothing was started
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UsageErrors,
+    testing::Values(std::vector<std::string>{}, std::vector<std::string>{"split"},
+                    std::vector<std::string>{"split", "a.bin", "--size"},
+                    std::vector<std::string>{"split", "a.bin", "--size", "1", "--count", "2"},
+                    std::vector<std::string>{"split", "a.bin", "--preset", "floppy", "--count", "2"},
+                    std::vector<std::string>{"split", "a.bin", "--crc", "--no-crc"},
+                    std::vector<std::string>{"split", "a.bin", "--password", "x"},
+                    std::vector<std::string>{"split", "a.bin", "--preset", "tape"},
+                    std::vector<std::string>{"join"}, std::vector<std::string>{"join", "a.bin", "--sfx"},
+                    std::vector<std::string>{"info", "a.bin", "b.bin"},
+                    std::vector<std::string>{"frobnicate", "a.bin"}));
+
+TEST_F(Kelmora, SplitWithTheDefaults) {
+    fs::create_directory(F("data"));
+    MakeSource("data/movie.part1.avi", 3000000);
+    ProgramResult r = Run({"split", "data/movie.part1.avi"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Success: Splitting complete.\n");
+    EXPECT_EQ(r.err, "");
+    // 1350 KB pieces, named S_ and the name up to its first '.', beside the source.
+    EXPECT_EQ(Listing("data"), (std::vector<std::string>{"S_movie.000", "S_movie.001", "S_movie.002",
+                                                         "movie.part1.avi"}));
+    EXPECT_EQ(SizeOf("data/S_movie.000"), kRecord + 1382400);
+    EXPECT_EQ(SizeOf("data/S_movie.001"), 1382400u);
+    EXPECT_EQ(SizeOf("data/S_movie.002"), 235200u);
+    // Verification is on by default.
+    EXPECT_NE(Run({"info", "data/S_movie.000"}).out.find("CRC check?\t\tYes\n"), std::string::npos);
+}
+
+TEST_F(Kelmora, BareNamesUseTheCurrentFolder) {
+    std::vector<uint8_t> source = MakeSource("clip.bin", 2621440);
+    ProgramResult split = Run({"split", "clip.bin", "--size", "1M"});
+    EXPECT_EQ(split.status, 0) << split.err;
+    EXPECT_EQ(SizeOf("S_clip.000"), kRecord + kMiB);
+    EXPECT_EQ(SizeOf("S_clip.001"), kMiB);
+    EXPECT_EQ(SizeOf("S_clip.002"), kMiB / 2);
+    fs::remove(F("clip.bin"));
+    ProgramResult join = Run({"join", "S_clip.000"});
+    EXPECT_EQ(join.status, 0) << join.err;
+    EXPECT_EQ(join.out, "Success: Files joined\n");
+    EXPECT_EQ(join.err, "");
+    ExpectSame("clip.bin", source);
+}
+
+TEST_F(Kelmora, InfoShowsTheSixLines) {
+    fs::create_directory(F("data"));
+    MakeSource("data/movie.part1.avi", 1572864);
+    ASSERT_EQ(Run({"split", "data/movie.part1.avi", "--compress"}).status, 0);
+    ProgramResult r = Run({"info", "data/S_movie.000"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "Base filename:\t\tS_movie\n"
+              "Output filename:\tmovie.part1.avi\n"
+              "Total size:\t\t1 MBs\n"
+              "Encrypted?\t\tNo\n"
+              "Compressed?\t\tYes\n"
+              "CRC check?\t\tYes\n");
+    EXPECT_EQ(r.err, "");
+
+    WriteText("pw", "sesame\n");
+    ASSERT_EQ(Run({"split", "data/movie.part1.avi", "--encrypt", "--password-file", "pw", "--no-crc",
+                   "--base", "other", "--size", "700"})
+                  .status,
+              0);
+    EXPECT_EQ(Run({"info", "data/other.000"}).out,
+              "Base filename:\t\tother\n"
+              "Output filename:\tmovie.part1.avi\n"
+              "Total size:\t\t1 MBs\n"
+              "Encrypted?\t\tYes\n"
+              "Compressed?\t\tNo\n"
+              "CRC check?\t\tNo\n");
+}
+
+struct InfoFailure {
+    std::string file;
+    std::string err;  // the start of stderr
+};
+
+class InfoFailures : public Kelmora, public testing::WithParamInterface<InfoFailure> {};
+
+TEST_P(InfoFailures, ExitOneWithTheReasonOnStderr) {
+    MakeSource("x.bin", 2000000);
+    ASSERT_EQ(Run({"split", "x.bin"}).status, 0);
+    fs::copy_file(F("S_x.000"), F("renamed.bin"));
+    ProgramResult r = Run({"info", GetParam().file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.substr(0, GetParam().err.size()), GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InfoFailures,
+    testing::Values(InfoFailure{"S_x.001", "File info could not be retrieved!\n"},
+                    InfoFailure{"renamed.bin", "kelmora: 'renamed.bin' is not named like a first piece"},
+                    InfoFailure{"missing.000", "Error: Source files not found! Aborting\n"}));
+
+TEST_F(Kelmora, JoinKeepsOrDeletesThePieces) {
+    std::vector<uint8_t> source = MakeSource("x.bin", 3000000);
+    ASSERT_EQ(Run({"split", "x.bin", "--dest", "set", "--yes"}).status, 0);
+    ProgramResult keep = Run({"join", "set/S_x.000", "--dest", "out1", "--yes"});
+    EXPECT_EQ(keep.status, 0) << keep.err;
+    EXPECT_EQ(keep.out, "Success: Files joined\n");
+    EXPECT_EQ(keep.err, "");
+    ExpectSame("out1/x.bin", source);
+    EXPECT_EQ(Listing("set").size(), 3u);
+
+    ProgramResult drop = Run({"join", "set/S_x.000", "--dest", "out2", "--yes", "--delete-pieces"});
+    EXPECT_EQ(drop.status, 0) << drop.err;
+    ExpectSame("out2/x.bin", source);
+    EXPECT_TRUE(Listing("set").empty());
+}
+
+TEST_F(Kelmora, DeleteSourceOnlyWhenAsked) {
+    MakeSource("x.bin", 100000);
+    ASSERT_EQ(Run({"split", "x.bin", "--dest", "a", "--yes"}).status, 0);
+    EXPECT_TRUE(Exists("x.bin"));
+    ASSERT_EQ(Run({"split", "x.bin", "--dest", "b", "--yes", "--delete-source"}).status, 0);
+    EXPECT_FALSE(Exists("x.bin"));
+    EXPECT_TRUE(Exists("b/S_x.000"));
+}
+
+TEST_F(Kelmora, YesCreatesTheFolderAndNoTerminalMeansNo) {
+    std::vector<uint8_t> source = MakeSource("x.bin", 500000);
+    ProgramResult no = Run({"split", "x.bin", "--dest", "new/deeper"});
+    EXPECT_EQ(no.status, 3);
+    EXPECT_EQ(no.err, kCreateQuestion);
+    EXPECT_EQ(no.out, "");
+    EXPECT_FALSE(Exists("new"));
+
+    ProgramResult yes = Run({"split", "x.bin", "--dest", "new/deeper", "--yes"});
+    EXPECT_EQ(yes.status, 0);
+    EXPECT_EQ(yes.err, "");
+    EXPECT_TRUE(Exists("new/deeper/S_x.000"));
+
+    ProgramResult joinNo = Run({"join", "new/deeper/S_x.000", "--dest", "out"});
+    EXPECT_EQ(joinNo.status, 3);
+    EXPECT_EQ(joinNo.err, kCreateQuestion);
+    EXPECT_FALSE(Exists("out"));
+    ASSERT_EQ(Run({"join", "new/deeper/S_x.000", "--dest", "out", "--yes"}).status, 0);
+    ExpectSame("out/x.bin", source);
+}
+
+TEST_F(Kelmora, PasswordFilesWithLfCrLfOrNoLineEnd) {
+    std::vector<uint8_t> source = MakeSource("x.bin", 2500000);
+    WriteText("pw-lf", "open sesame\nsecond line\n");
+    WriteText("pw-crlf", "open sesame\r\n");
+    WriteText("pw-bare", "open sesame");
+    ASSERT_EQ(Run({"split", "x.bin", "--compress", "--encrypt", "--password-file", "pw-lf", "--dest", "a",
+                   "--yes"})
+                  .status,
+              0);
+    ASSERT_EQ(Run({"split", "x.bin", "--compress", "--encrypt", "--password-file", "pw-crlf", "--dest", "b",
+                   "--yes"})
+                  .status,
+              0);
+    // The same password, so the same set.
+    ASSERT_EQ(Listing("a"), Listing("b"));
+    for (const std::string& piece : Listing("a"))
+        EXPECT_TRUE(ReadWholeFile(F("a/" + piece)) == ReadWholeFile(F("b/" + piece))) << piece;
+
+    for (const char* file : {"pw-lf", "pw-crlf", "pw-bare"}) {
+        std::string out = std::string("out-") + file;
+        ProgramResult r = Run({"join", "a/S_x.000", "--password-file", file, "--dest", out, "--yes"});
+        EXPECT_EQ(r.status, 0) << file << ": " << r.err;
+        EXPECT_EQ(r.err, "");
+        ExpectSame(out + "/x.bin", source);
+    }
+}
+
+TEST_F(Kelmora, WrongPasswordFailsVerificationAndKeepsThePieces) {
+    MakeSource("x.bin", 2500000);
+    WriteText("pw", "right\n");
+    WriteText("wrong", "wrong\n");
+    ASSERT_EQ(Run({"split", "x.bin", "--encrypt", "--password-file", "pw", "--crc", "--dest", "set", "--yes"})
+                  .status,
+              0);
+    ProgramResult r =
+        Run({"join", "set/S_x.000", "--password-file", "wrong", "--dest", "out", "--yes", "--delete-pieces"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err, kWrongPasswordLines);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Listing("set").size(), 2u);
+    EXPECT_EQ(SizeOf("out/x.bin"), 2500000u);  // written in full, as joined
+}
+
+struct StatusCase {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // all of stderr
+};
+
+// Each case runs beside src.bin, a plain set in set/ (3 pieces) and an
+// encrypted one in enc/.
+class ExitStatuses : public Kelmora, public testing::WithParamInterface<StatusCase> {
+protected:
+    void SetUp() override {
+        MakeSource("src.bin", 3000000);
+        WriteText("pw", "sesame\n");
+        WriteText("empty-pw", "\n");
+        WriteText("long-pw", std::string(100, 'x') + "\n");
+        ASSERT_EQ(Run({"split", "src.bin", "--dest", "set", "--yes"}).status, 0);
+        ASSERT_EQ(Run({"split", "src.bin", "--dest", "enc", "--yes", "--encrypt", "--password-file", "pw"}).status,
+                  0);
+        fs::remove(F("set/S_src.001"));
+    }
+};
+
+TEST_P(ExitStatuses, ClassAndMessage) {
+    ProgramResult r = Run(GetParam().args);
+    EXPECT_EQ(r.status, GetParam().status);
+    EXPECT_EQ(r.err, GetParam().err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(Exists("out/src.bin"));  // no job here gets as far as an output
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExitStatuses,
+    testing::Values(
+        StatusCase{{"split", "missing.bin"}, 1, "Error: Could not open/find source file! Aborting\n"},
+        StatusCase{{"split", "src.bin", "--size", "0"}, 1, "Error: Incorrect value for 'files size' entered!\n"},
+        StatusCase{{"split", "src.bin", "--count", "-2"}, 1, "Error: Incorrect value for 'files number' entered!\n"},
+        StatusCase{{"split", "src.bin", "--buffer-kb", "399"}, 1, "Error: 'buffer size' can't be less than 400 KB!\n"},
+        StatusCase{{"split", "src.bin", "--rate", "200"}, 1,
+                   "Error: Incorrect value set for 'disk transfer rate' entered!\n"},
+        StatusCase{{"split", "src.bin", "--dest", "src.bin"}, 1,
+                   "Error: Incorrect destination folder specified! Aborting.\n"},
+        StatusCase{{"split", "src.bin", "--encrypt"}, 1, "Error: No password entered!\n"},
+        StatusCase{{"split", "src.bin", "--encrypt", "--password-file", "empty-pw"}, 1,
+                   "Error: No password entered!\n"},
+        StatusCase{{"split", "src.bin", "--encrypt", "--password-file", "long-pw"}, 1,
+                   "Error: Password too long!\n"},
+        StatusCase{{"split", "src.bin", "--encrypt", "--password-file", "nope"}, 1,
+                   "kelmora: cannot read the password file 'nope'\n"},
+        StatusCase{{"join", "src.bin", "--dest", "out", "--yes"}, 1, "Error: Incorrect input file!\n"},
+        StatusCase{{"join", "enc/S_src.000", "--dest", "out", "--yes"}, 1, "Error: No password entered!\n"},
+        StatusCase{{"join", "enc/S_src.000", "--dest", "out", "--yes", "--password-file", "empty-pw"}, 3,
+                   "kelmora: Incorrect Password!\n"},
+        StatusCase{{"join", "enc/S_src.000", "--dest", "out", "--yes", "--password-file", "long-pw"}, 3,
+                   "kelmora: Password too long!\n"},
+        StatusCase{{"split", "src.bin", "--dest", "out"}, 3, kCreateQuestion},
+        StatusCase{{"join", "set/S_src.000", "--dest", "out2", "--yes"}, 3,
+                   "Error: File: set/S_src.001 not found, please enter disk having this file [y/N] n\n"
+                   "Warning: Aborted\n"}));
+
+struct PresetCase {
+    const char* name;
+    uint64_t pieceBytes;
+    bool realSplit;  // cut a real file (cheap presets only)
+};
+
+class Presets : public Kelmora, public testing::WithParamInterface<PresetCase> {};
+
+// The job refuses a buffer that is not smaller than the piece; one KB less
+// passes that check and the job goes on to the (declined) folder question.
+// That pins the piece size without writing hundreds of megabytes.
+TEST_P(Presets, GiveTheirPieceSize) {
+    const PresetCase& c = GetParam();
+    MakeSource("x.bin", 1000);
+    std::string kb = std::to_string(c.pieceBytes / 1024);
+    std::string kbLess = std::to_string(c.pieceBytes / 1024 - 1);
+    ProgramResult refused = Run({"split", "x.bin", "--preset", c.name, "--buffer-kb", kb, "--dest", "new"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "Error: You can't set a 'buffer size' bigger than the chunck size!\n");
+    ProgramResult passed = Run({"split", "x.bin", "--preset", c.name, "--buffer-kb", kbLess, "--dest", "new"});
+    EXPECT_EQ(passed.status, 3);
+    EXPECT_EQ(passed.err, kCreateQuestion);
+
+    if (!c.realSplit) return;
+    fs::resize_file(F("x.bin"), c.pieceBytes + 1000);
+    ProgramResult split = Run({"split", "x.bin", "--preset", c.name, "--no-crc"});
+    ASSERT_EQ(split.status, 0) << split.err;
+    EXPECT_EQ(SizeOf("S_x.000"), kRecord + c.pieceBytes);
+    EXPECT_EQ(SizeOf("S_x.001"), 1000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Presets,
+                         testing::Values(PresetCase{"floppy", 1382400, true}, PresetCase{"zip100", 98 * kMiB, true},
+                                         PresetCase{"zip250", 245 * kMiB, false},
+                                         PresetCase{"cd650", 648 * kMiB, false},
+                                         PresetCase{"cd700", 699 * kMiB, false}));
+
+TEST_F(Kelmora, DvdPresetIsBeyondTheSelfJoiningLimit) {
+    MakeSource("x.bin", 1000);
+    ProgramResult r = Run({"split", "x.bin", "--preset", "dvd", "--sfx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "Error: You can't create a self extracting file with a size bigger than 4000 MB!\n"
+              "Error: Please decrease your file size below 4000 MB or uncheck create self extracting file.\n");
+    // 4000 MB itself is allowed.
+    EXPECT_EQ(Run({"split", "x.bin", "--size", "4000M", "--sfx", "--dest", "new"}).err, kCreateQuestion);
+}
+
+struct FlagCase {
+    std::vector<std::string> args;
+    std::vector<std::string> pieces;  // all of out/
+};
+
+class OptionsReachTheJob : public Kelmora, public testing::WithParamInterface<FlagCase> {};
+
+TEST_P(OptionsReachTheJob, InThePiecesMade) {
+    MakeSource("movie.avi", 3000000);
+    std::vector<std::string> args = {"split", "movie.avi", "--dest", "out", "--yes"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    ProgramResult r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Listing("out"), GetParam().pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OptionsReachTheJob,
+    testing::Values(FlagCase{{"--base", "part", "--keep-ext"}, {"part-000.avi", "part-001.avi", "part-002.avi"}},
+                    FlagCase{{"--keep-ext"}, {"S_movie-000.avi", "S_movie-001.avi", "S_movie-002.avi"}},
+                    FlagCase{{"--count", "2"}, {"S_movie.000", "S_movie.001"}},
+                    FlagCase{{"--size", "2", "M"}, {"S_movie.000", "S_movie.001"}},
+                    FlagCase{{"--sfx"}, {"S_movie.001", "S_movie.002", "S_movie.exe"}}));
+
+TEST_F(Kelmora, CountSplitsIntoEqualPieces) {
+    MakeSource("x.bin", 3000000);
+    ASSERT_EQ(Run({"split", "x.bin", "--count", "2"}).status, 0);
+    // 3,000,000 / 2 + 1 raised to a multiple of 8.
+    EXPECT_EQ(SizeOf("S_x.000"), kRecord + 1500008);
+    EXPECT_EQ(SizeOf("S_x.001"), 3000000u - 1500008);
+}
+
+// On a terminal of its own.
+
+struct AnswerCase {
+    const char* typed;
+    int status;
+};
+
+class FolderQuestionOnATerminal : public Kelmora, public testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(FolderQuestionOnATerminal, IsAskedAndAnswered) {
+    MakeSource("x.bin", 8 * kMiB, 3);
+    PtySession session(kKelmora, {"split", "x.bin", "--dest", "new"}, dir.Path());
+    ASSERT_TRUE(session.WaitFor("Error: Specified destination folder not found, create it? [y/N] "))
+        << session.Transcript();
+    session.Type(GetParam().typed);
+    EXPECT_EQ(session.Finish(), GetParam().status) << session.Transcript();
+    EXPECT_EQ(Exists("new/S_x.000"), GetParam().status == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FolderQuestionOnATerminal,
+                         testing::Values(AnswerCase{"y\n", 0}, AnswerCase{"Yes\n", 0}, AnswerCase{"\n", 3},
+                                         AnswerCase{"n\n", 3}, AnswerCase{"\x04", 3}));
+
+TEST_F(Kelmora, ProgressLineOnATerminal) {
+    MakeSource("x.bin", 8 * kMiB, 4);
+    PtySession session(kKelmora, {"split", "x.bin", "--compress"}, dir.Path());
+    ASSERT_EQ(session.Finish(), 0) << session.Transcript();
+    const std::string& shown = session.Transcript();
+    EXPECT_EQ(shown.find("\r[------------------------------]   0%"), 0u) << shown;
+    EXPECT_NE(shown.find("0%  Initializing..."), std::string::npos) << shown;
+    EXPECT_NE(shown.find("%  Elapsed: 00:00:"), std::string::npos) << shown;
+    // One line, ended once, before the message.
+    const std::string done = "\r[##############################] 100%  Complete";
+    size_t complete = shown.find(done);
+    ASSERT_NE(complete, std::string::npos) << shown;
+    size_t lineEnd = shown.find_first_not_of(' ', complete + done.size());
+    EXPECT_EQ(shown.substr(lineEnd), "\r\nSuccess: Splitting complete.\r\n");
+    EXPECT_EQ(shown.find('\n'), lineEnd + 1);
+    EXPECT_EQ(shown.find('\t'), std::string::npos);
+}
+
+TEST_F(Kelmora, PasswordsTypedOnTheTerminalAreNotEchoed) {
+    std::vector<uint8_t> source = MakeSource("x.bin", 3 * kMiB, 5);
+    {
+        PtySession split(kKelmora, {"split", "x.bin", "--encrypt", "--compress", "--dest", "set", "--yes"},
+                         dir.Path());
+        ASSERT_TRUE(split.WaitFor("Encryption password: ")) << split.Transcript();
+        split.Type("Geheim 42\n");
+        EXPECT_EQ(split.Finish(), 0) << split.Transcript();
+        EXPECT_EQ(split.Transcript().find("Geheim"), std::string::npos) << split.Transcript();
+        EXPECT_TRUE(split.EchoOn());
+    }
+    PtySession join(kKelmora, {"join", "set/S_x.000", "--dest", "out", "--yes"}, dir.Path());
+    ASSERT_TRUE(join.WaitFor("Encryption password: ")) << join.Transcript();
+    join.Type("\n");
+    ASSERT_TRUE(join.WaitFor("kelmora: Incorrect Password!")) << join.Transcript();
+    ASSERT_TRUE(join.WaitFor("Encryption password: ")) << join.Transcript();
+    join.Type("Geheim 42\n");
+    EXPECT_EQ(join.Finish(), 0) << join.Transcript();
+    EXPECT_EQ(join.Transcript().find("Geheim"), std::string::npos) << join.Transcript();
+    EXPECT_TRUE(join.EchoOn());
+    ExpectSame("out/x.bin", source);
+}
+
+TEST_F(Kelmora, CtrlCAtAPromptStops) {
+    MakeSource("x.bin", 3000000);
+    ASSERT_EQ(Run({"split", "x.bin", "--dest", "set", "--yes"}).status, 0);
+    fs::remove(F("set/S_x.002"));
+    {
+        PtySession join(kKelmora, {"join", "set/S_x.000", "--dest", "out", "--yes"}, dir.Path());
+        ASSERT_TRUE(join.WaitFor("not found, please enter disk having this file [y/N] ")) << join.Transcript();
+        join.Type("\x03");
+        EXPECT_EQ(join.Finish(), 3) << join.Transcript();
+        EXPECT_NE(join.Transcript().find("Stopped!"), std::string::npos) << join.Transcript();
+    }
+    PtySession split(kKelmora, {"split", "x.bin", "--encrypt", "--dest", "enc", "--yes"}, dir.Path());
+    ASSERT_TRUE(split.WaitFor("Encryption password: ")) << split.Transcript();
+    split.Type("abc\x03");
+    EXPECT_EQ(split.Finish(), 3) << split.Transcript();
+    EXPECT_NE(split.Transcript().find("Stopped!"), std::string::npos) << split.Transcript();
+    EXPECT_TRUE(split.EchoOn());
+    EXPECT_FALSE(Exists("enc"));
+}
+
+}  // namespace

@@ -1,0 +1,354 @@
+#include "common/crc32.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/crc32_fold_constants.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+#ifdef _WIN32
+constexpr unsigned long kFileNotFound = 2;  // ERROR_FILE_NOT_FOUND
+#else
+constexpr unsigned long kFileNotFound = ENOENT;
+#endif
+
+constexpr uint32_t kCheckValue = 0xCBF43926;
+constexpr char kDigits[] = "123456789";
+constexpr size_t kView = kCrcMappedViewBytes;
+
+// Bit at a time, straight from the definition; shares nothing with the code
+// under test.
+uint32_t BitwiseRegister(uint32_t crc, const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+    }
+    return crc;
+}
+
+uint32_t Checksum(const std::vector<uint8_t>& bytes) {
+    return ~Crc32UpdateTable(0xFFFFFFFF, bytes.data(), bytes.size());
+}
+
+std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::vector<uint8_t> out(n);
+    for (auto& b : out) b = static_cast<uint8_t>(gen());
+    return out;
+}
+
+// x^e modulo x^32 + 0x04C11DB7, in the ordinary (unreflected) bit order.
+uint32_t PowerOfXModP(unsigned e) {
+    uint64_t r = 1;
+    for (unsigned i = 0; i < e; ++i) {
+        r <<= 1;
+        if (r >> 32) r ^= 0x104C11DB7;
+    }
+    return static_cast<uint32_t>(r);
+}
+
+uint32_t Reflect32(uint32_t v) {
+    uint32_t r = 0;
+    for (int i = 0; i < 32; ++i) r |= ((v >> i) & 1u) << (31 - i);
+    return r;
+}
+
+TEST(Crc32FoldConstants, AreTheReflectedPowersOfX) {
+    auto constant = [](unsigned e) { return uint64_t(Reflect32(PowerOfXModP(e - 1))) << 32; };
+    EXPECT_EQ(kCrc32Fold512First, constant(512 + 64));
+    EXPECT_EQ(kCrc32Fold512Second, constant(512));
+    EXPECT_EQ(kCrc32Fold128First, constant(128 + 64));
+    EXPECT_EQ(kCrc32Fold128Second, constant(128));
+}
+
+TEST(CrcCheckerTable, BuildsTheReflectedTableAndFreesIt) {
+    CCrcChecker checker;
+    EXPECT_EQ(checker.Table(), nullptr);
+    checker.BuildTable();
+    checker.BuildTable();  // a second build replaces the first
+    const uint32_t* table = checker.Table();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table[0], 0x00000000u);
+    EXPECT_EQ(table[1], 0x77073096u);
+    EXPECT_EQ(table[255], 0x2D02EF8Du);
+    for (uint32_t i = 0; i < 256; ++i) {
+        const uint8_t byte = static_cast<uint8_t>(i);
+        EXPECT_EQ(table[i], BitwiseRegister(0, &byte, 1)) << i;
+    }
+    checker.FreeTable();
+    EXPECT_EQ(checker.Table(), nullptr);
+    checker.FreeTable();
+    EXPECT_EQ(checker.Table(), nullptr);
+}
+
+// Every update method, including the checker's own, against the bitwise
+// definition.
+struct Method {
+    const char* name;
+    uint32_t (*update)(uint32_t, const void*, size_t);
+    bool needsClmul;
+};
+
+uint32_t CheckerUpdate(uint32_t crc, const void* data, size_t n) {
+    CCrcChecker checker;
+    checker.CrcUpdate(crc, data, n);
+    return crc;
+}
+
+void PrintTo(const Method& m, std::ostream* os) { *os << m.name; }
+
+const Method kMethods[] = {
+    {"Table", &Crc32UpdateTable, false},
+    {"Slicing16", &Crc32UpdateSlicing16, false},
+    {"Clmul", &Crc32UpdateClmul, true},
+    {"Dispatch", &Crc32Update, false},
+    {"Checker", &CheckerUpdate, false},
+};
+
+class Crc32Methods : public ::testing::TestWithParam<Method> {
+protected:
+    void SetUp() override {
+        if (GetParam().needsClmul && !Crc32HaveClmul()) GTEST_SKIP() << "no PCLMULQDQ on this CPU";
+    }
+    uint32_t Update(uint32_t crc, const uint8_t* p, size_t n) const { return GetParam().update(crc, p, n); }
+};
+
+TEST_P(Crc32Methods, GiveTheCheckValueAndLeaveTheRegisterOnEmptyInput) {
+    const auto* digits = reinterpret_cast<const uint8_t*>(kDigits);
+    EXPECT_EQ(~Update(0xFFFFFFFF, digits, 9), kCheckValue);
+    EXPECT_EQ(Update(0x12345678, digits, 0), 0x12345678u);
+}
+
+TEST_P(Crc32Methods, MatchTheDefinitionOnEveryLengthAndAlignment) {
+    const std::vector<uint8_t> data = RandomBytes(12000, 1);
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 600; ++n) lengths.push_back(n);
+    // Around the lane and prefetch thresholds of the folding loop.
+    for (size_t n : {1023, 1024, 1025, 4095, 4096, 4159, 4160, 4161, 4224, 8191, 8256, 8257, 11000})
+        lengths.push_back(n);
+    for (size_t n : lengths) {
+        for (size_t align = 0; align < 16; ++align) {
+            const uint8_t* p = data.data() + align;
+            const uint32_t start = static_cast<uint32_t>(n * 2654435761u);  // any register
+            ASSERT_EQ(Update(start, p, n), BitwiseRegister(start, p, n)) << "length " << n << " align " << align;
+        }
+    }
+}
+
+TEST_P(Crc32Methods, GiveTheSameResultHoweverTheInputIsSplit) {
+    const std::vector<uint8_t> data = RandomBytes(9000, 2);
+    std::mt19937 gen(3);
+    for (int trial = 0; trial < 300; ++trial) {
+        const size_t offset = gen() % 16;
+        const size_t n = gen() % (data.size() - offset);
+        const uint8_t* p = data.data() + offset;
+        const uint32_t whole = BitwiseRegister(0xFFFFFFFF, p, n);
+        uint32_t crc = 0xFFFFFFFF;
+        size_t done = 0;
+        while (done < n) {
+            const size_t piece = std::min<size_t>(n - done, gen() % 3 == 0 ? gen() % 17 : gen() % 3000);
+            crc = Update(crc, p + done, piece);
+            done += piece;
+        }
+        ASSERT_EQ(crc, whole) << "trial " << trial << " length " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Crc32Methods, ::testing::ValuesIn(kMethods),
+                         [](const ::testing::TestParamInfo<Method>& info) { return info.param.name; });
+
+// Records each view or block it finishes and can clear the running flag
+// after a given number of them.
+class RecordingChecker : public CCrcChecker {
+public:
+    explicit RecordingChecker(size_t stopAfter = 0) : m_stopAfter(stopAfter) {
+        SetRunningFlag(&running);
+        BuildTable();
+    }
+    std::atomic<bool> running{true};
+    std::vector<uint64_t> totals;
+
+protected:
+    void OnBytesChecked(uint64_t total) override {
+        totals.push_back(total);
+        if (totals.size() == m_stopAfter) running = false;
+    }
+
+private:
+    size_t m_stopAfter;
+};
+
+using Routine = unsigned long (CCrcChecker::*)(const std::string&, uint32_t&);
+
+struct RoutineCase {
+    const char* name;
+    Routine routine;
+    size_t chunk;
+};
+
+void PrintTo(const RoutineCase& r, std::ostream* os) { *os << r.name; }
+
+const RoutineCase kRoutines[] = {
+    {"Mapped", &CCrcChecker::ChecksumFileMapped, kCrcMappedViewBytes},
+    {"Read", &CCrcChecker::ChecksumFileRead, kCrcReadBlockBytes},
+};
+
+class CrcFileRoutines : public ::testing::TestWithParam<RoutineCase> {
+protected:
+    unsigned long Run(CCrcChecker& checker, const std::string& path, uint32_t& checksum) const {
+        return (checker.*GetParam().routine)(path, checksum);
+    }
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        const std::string path = m_dir.File(name);
+        WriteWholeFile(path, bytes);
+        return path;
+    }
+
+private:
+    TempDir m_dir;
+};
+
+TEST_P(CrcFileRoutines, GiveTheCheckValueAndZeroForAnEmptyFile) {
+    const std::string digits = Write("digits", std::vector<uint8_t>(kDigits, kDigits + 9));
+    const std::string empty = Write("empty", {});
+    RecordingChecker checker;
+    uint32_t checksum = 1;
+    EXPECT_EQ(Run(checker, digits, checksum), 0u);
+    EXPECT_EQ(checksum, kCheckValue);
+    checksum = 1;
+    EXPECT_EQ(Run(checker, empty, checksum), 0u);
+    EXPECT_EQ(checksum, 0u);
+}
+
+TEST_P(CrcFileRoutines, ReportAMissingFileWithThePlatformCode) {
+    RecordingChecker checker;
+    uint32_t checksum = 1;
+    EXPECT_EQ(Run(checker, Write("present", {1}) + ".missing", checksum), kFileNotFound);
+    EXPECT_EQ(checksum, 0u);
+}
+
+TEST_P(CrcFileRoutines, RefuseToRunWithoutATable) {
+    const std::string path = Write("digits", std::vector<uint8_t>(kDigits, kDigits + 9));
+    CCrcChecker never;
+    uint32_t checksum = 1;
+    EXPECT_EQ(Run(never, path, checksum), kCrcStatusFault);
+    EXPECT_EQ(checksum, 0u);
+
+    RecordingChecker freed;
+    freed.FreeTable();
+    checksum = 1;
+    EXPECT_EQ(Run(freed, path, checksum), kCrcStatusFault);
+    EXPECT_EQ(checksum, 0u);
+    EXPECT_TRUE(freed.totals.empty());
+}
+
+TEST_P(CrcFileRoutines, StopBeforeTheFirstChunkWhenTheFlagIsAlreadyClear) {
+    const std::string path = Write("data", SampleBytes(3 * kCrcReadBlockBytes, 4));
+    RecordingChecker checker;
+    checker.running = false;
+    uint32_t checksum = 1;
+    EXPECT_EQ(Run(checker, path, checksum), 0u);
+    EXPECT_EQ(checksum, 0u);  // the checksum of nothing
+    EXPECT_TRUE(checker.totals.empty());
+}
+
+TEST_P(CrcFileRoutines, StopAtTheNextChunkOnceTheFlagIsCleared) {
+    const size_t chunk = GetParam().chunk;
+    const std::vector<uint8_t> bytes = SampleBytes(2 * kView + 5, 5);
+    const std::string path = Write("data", bytes);
+    RecordingChecker checker(1);
+    uint32_t checksum = 0;
+    EXPECT_EQ(Run(checker, path, checksum), 0u);
+    EXPECT_EQ(checker.totals, std::vector<uint64_t>{chunk});
+    EXPECT_EQ(checksum, Checksum(std::vector<uint8_t>(bytes.begin(), bytes.begin() + chunk)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, CrcFileRoutines, ::testing::ValuesIn(kRoutines),
+                         [](const ::testing::TestParamInfo<RoutineCase>& info) { return info.param.name; });
+
+// Sizes around the read block and the mapped view: both routines give the
+// checksum of the whole file, in the chunks they are meant to use.
+class CrcFileSizes : public ::testing::TestWithParam<size_t> {};
+
+std::vector<uint64_t> ExpectedTotals(uint64_t size, uint64_t chunk) {
+    std::vector<uint64_t> totals;
+    for (uint64_t done = 0; done < size;) totals.push_back(done = std::min(size, done + chunk));
+    return totals;
+}
+
+TEST_P(CrcFileSizes, BothRoutinesChecksumTheWholeFileInTheirChunks) {
+    const size_t size = GetParam();
+    const std::vector<uint8_t> bytes = SampleBytes(size, static_cast<uint32_t>(size));
+    TempDir dir;
+    const std::string path = dir.File("data");
+    WriteWholeFile(path, bytes);
+    const uint32_t expected = Checksum(bytes);
+
+    RecordingChecker mapped;
+    uint32_t checksum = 0;
+    EXPECT_EQ(mapped.ChecksumFileMapped(path, checksum), 0u);
+    EXPECT_EQ(checksum, expected);
+    EXPECT_EQ(mapped.totals, ExpectedTotals(size, kCrcMappedViewBytes));
+
+    RecordingChecker read;
+    checksum = 0;
+    EXPECT_EQ(read.ChecksumFileRead(path, checksum), 0u);
+    EXPECT_EQ(checksum, expected);
+    EXPECT_EQ(read.totals, ExpectedTotals(size, kCrcReadBlockBytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(AroundChunkSizes, CrcFileSizes,
+                         ::testing::Values(1, kCrcReadBlockBytes - 1, kCrcReadBlockBytes, kCrcReadBlockBytes + 1,
+                                           kView, kView + 1, 2 * kView + 12345));
+
+// A sparse file just above 4 GiB with marks on both sides of the boundary:
+// a view offset cut to 32 bits would read the marks of the file's start
+// again. Seeking past the end and writing leaves holes, so the file takes
+// almost no disk space.
+TEST(CrcFileMappedLarge, ChecksumsAFileAbove4GiB) {
+    constexpr uint64_t k4GiB = uint64_t(1) << 32;
+    constexpr uint64_t kSize = k4GiB + kView + 3;
+    const std::vector<std::pair<uint64_t, uint8_t>> marks = {
+        {0, 0x11}, {kView - 1, 0x22}, {k4GiB - 1, 0x33}, {k4GiB, 0x44}, {k4GiB + 7, 0x55}, {kSize - 1, 0x66}};
+    TempDir dir;
+    const std::string path = dir.File("sparse");
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (const auto& [offset, value] : marks) {
+            out.seekp(static_cast<std::streamoff>(offset));
+            out.put(static_cast<char>(value));
+        }
+        ASSERT_TRUE(out.good());
+    }
+
+    uint32_t expected = 0xFFFFFFFF;
+    std::vector<uint8_t> chunk(kView);
+    for (uint64_t offset = 0; offset < kSize; offset += chunk.size()) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), kSize - offset));
+        std::fill(chunk.begin(), chunk.end(), uint8_t{0});
+        for (const auto& [at, value] : marks)
+            if (at >= offset && at < offset + n) chunk[at - offset] = value;
+        expected = Crc32Update(expected, chunk.data(), n);
+    }
+    expected = ~expected;
+
+    RecordingChecker checker;
+    uint32_t checksum = 0;
+    EXPECT_EQ(checker.ChecksumFileMapped(path, checksum), 0u);
+    EXPECT_EQ(checksum, expected);
+    ASSERT_FALSE(checker.totals.empty());
+    EXPECT_EQ(checker.totals.back(), kSize);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include "common/md5.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Hex(const Md5Digest& d) {
+    std::string out;
+    char two[3];
+    for (uint8_t b : d) {
+        std::snprintf(two, sizeof two, "%02x", b);
+        out += two;
+    }
+    return out;
+}
+
+struct DigestCase {
+    std::string input;
+    const char* digest;
+};
+
+std::vector<DigestCase> Cases() {
+    return {
+        // The RFC 1321 test suite.
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"a", "0cc175b9c0f1b6a831c399e269772661"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a"},
+        // Around the padding boundaries: the length still fits the first
+        // block (55), just not (56), a whole block (64) and one over.
+        {std::string(55, 'a'), "ef1772b6dff9a122358552954ad0df65"},
+        {std::string(56, 'a'), "3b0c8ac703f828b04c6c197006d17218"},
+        {std::string(63, 'a'), "b06521f39153d618550606be297466d5"},
+        {std::string(64, 'a'), "014842d480b571495a4a0363793f7367"},
+        {std::string(65, 'a'), "c743a45e0d2e6a95cb859adae0248435"},
+        {"Password", "dc647eb65e6711e155375218212b3964"},
+        {"password", "5f4dcc3b5aa765d61d8327deb882cf99"},
+    };
+}
+
+class Md5Digests : public ::testing::TestWithParam<DigestCase> {};
+
+TEST_P(Md5Digests, MatchTheKnownDigest) {
+    const DigestCase& c = GetParam();
+    EXPECT_EQ(Hex(Md5(c.input.data(), c.input.size())), c.digest);
+    EXPECT_EQ(Hex(PasswordDigest(c.input.c_str())), c.digest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Published, Md5Digests, ::testing::ValuesIn(Cases()));
+
+TEST(Md5, MillionTimesA) {
+    const std::string input(1000000, 'a');
+    EXPECT_EQ(Hex(Md5(input.data(), input.size())), "7707d6ae4e027c70eea2a935c2296f21");
+}
+
+TEST(Md5, PasswordDigestStopsAtTheTerminatingZero) {
+    const char withTail[] = "abc\0def";
+    EXPECT_EQ(Hex(PasswordDigest(withTail)), "900150983cd24fb0d6963f7d28e17f72");
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+#include "common/piece_names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace {
+
+// Test paths are written with '\'; on POSIX they use '/' instead.
+std::string Native(std::string path) {
+    for (char& c : path) {
+        if (c == '\\') c = platform::kPathSeparator;
+    }
+    return path;
+}
+
+struct BuildCase {
+    const char* base;
+    int index;
+    bool selfJoining;
+    const char* expected;
+};
+
+class BuildPieceNameCases : public ::testing::TestWithParam<BuildCase> {};
+
+TEST_P(BuildPieceNameCases, FormsTheName) {
+    const BuildCase& c = GetParam();
+    auto name = BuildPieceName(Native(c.base), c.index, c.selfJoining);
+    ASSERT_TRUE(name.has_value());
+    EXPECT_EQ(*name, Native(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BuildPieceNameCases,
+    ::testing::Values(BuildCase{R"(D:\out\movie.avi)", 0, false, R"(D:\out\movie-000.avi)"},
+                      BuildCase{R"(D:\out\movie.avi)", 1, false, R"(D:\out\movie-001.avi)"},
+                      BuildCase{R"(D:\out\movie.avi)", 999, false, R"(D:\out\movie-999.avi)"},
+                      BuildCase{R"(D:\out\movie.avi)", 1000, false, R"(D:\out\movie-1000.avi)"},
+                      BuildCase{R"(D:\out\movie.avi)", 1001, false, R"(D:\out\movie-1001.avi)"},
+                      BuildCase{R"(D:\out\movie)", 0, false, R"(D:\out\movie.000)"},
+                      BuildCase{R"(D:\out\movie)", 999, false, R"(D:\out\movie.999)"},
+                      BuildCase{R"(D:\out\movie)", 1000, false, R"(D:\out\movie.1000)"},
+                      BuildCase{R"(D:\out\movie)", 1001, false, R"(D:\out\movie.1001)"},
+                      // The kept extension of C:\data\clip.mpg, appended by the caller.
+                      BuildCase{R"(D:\out\movie.mpg)", 0, false, R"(D:\out\movie-000.mpg)"},
+                      BuildCase{R"(D:\out\movie.mpg)", 1, false, R"(D:\out\movie-001.mpg)"},
+                      BuildCase{R"(D:\out\movie.cut)", 0, false, R"(D:\out\movie-000.cut)"},
+                      BuildCase{R"(D:\out\movie)", 1, true, R"(D:\out\movie.001)"},
+                      BuildCase{R"(D:\out\movie.cut)", 1, true, R"(D:\out\movie.cut.001)"},
+                      BuildCase{R"(D:\out\movie.cut)", 2, true, R"(D:\out\movie.cut.002)"},
+                      BuildCase{R"(D:\my.dir\movie)", 0, false, R"(D:\my.dir\movie.000)"},
+                      BuildCase{R"(D:\out\movie.)", 0, false, R"(D:\out\movie..000)"},
+                      BuildCase{R"(D:\out\part.000)", 0, false, R"(D:\out\part-000.000)"},
+                      BuildCase{R"(D:\out\part.000)", 1, false, R"(D:\out\part-001.000)"},
+                      BuildCase{R"(D:\out\a.b.c)", 7, false, R"(D:\out\a.b-007.c)"},
+                      BuildCase{R"(movie)", 12, false, R"(movie.012)"}));
+
+struct DeriveCase {
+    const char* firstPiece;
+    int index;
+    const char* expected;
+};
+
+class DerivePieceNameCases : public ::testing::TestWithParam<DeriveCase> {};
+
+TEST_P(DerivePieceNameCases, FormsTheName) {
+    const DeriveCase& c = GetParam();
+    auto name = DerivePieceName(Native(c.firstPiece), c.index);
+    ASSERT_TRUE(name.has_value());
+    EXPECT_EQ(*name, Native(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DerivePieceNameCases,
+    ::testing::Values(DeriveCase{R"(D:\out\movie.000)", 1, R"(D:\out\movie.001)"},
+                      DeriveCase{R"(D:\out\movie.000)", 999, R"(D:\out\movie.999)"},
+                      DeriveCase{R"(D:\out\movie.000)", 1000, R"(D:\out\movie.1000)"},
+                      DeriveCase{R"(D:\out\movie.000)", 1001, R"(D:\out\movie.1001)"},
+                      DeriveCase{R"(D:\out\movie-000.avi)", 1, R"(D:\out\movie-001.avi)"},
+                      DeriveCase{R"(D:\out\movie-000.avi)", 1000, R"(D:\out\movie-1000.avi)"},
+                      DeriveCase{R"(D:\out\movie-000.mpg)", 1, R"(D:\out\movie-001.mpg)"},
+                      DeriveCase{R"(D:\out\movie)", 1, R"(D:\out\movie.001)"},
+                      DeriveCase{R"(D:\out\movie..000)", 1, R"(D:\out\movie..001)"},
+                      DeriveCase{R"(D:\my.dir\movie.000)", 2, R"(D:\my.dir\movie.002)"},
+                      // The '.' of the folder counts when the file name has none.
+                      DeriveCase{R"(D:\my.dir\movie)", 1, R"(D-001.dir\movie)"},
+                      // A set whose base ended in the extension 000 cannot be followed by name.
+                      DeriveCase{R"(D:\out\part-000.000)", 1, R"(D:\out\part-000.001)"},
+                      // The four removed characters are not checked.
+                      DeriveCase{R"(D:\out\renamed.avi)", 3, R"(D:\out\ren-003.avi)"},
+                      // Fewer than four characters before the '.': the stem is empty.
+                      DeriveCase{"a.avi", 1, "-001.avi"},
+                      DeriveCase{"abc.avi", 1, "-001.avi"},
+                      DeriveCase{".avi", 1, "-001.avi"},
+                      DeriveCase{"abcd.x", 1, "-001.x"},
+                      DeriveCase{"abcde.x", 1, "a-001.x"},
+                      DeriveCase{"a.", 2, "-002."},
+                      DeriveCase{".", 2, "-002."}));
+
+TEST(PieceNames, DeriveFollowsWhatBuildMade) {
+    for (const char* base : {R"(D:\out\movie)", R"(D:\out\movie.avi)", R"(D:\out\movie.cut)", R"(D:\my.dir\movie)",
+                             R"(D:\out\movie.)", R"(D:\my.dir\movie.mpg)", R"(x)"}) {
+        const std::string basePath = Native(base);
+        auto first = BuildPieceName(basePath, 0, false);
+        ASSERT_TRUE(first.has_value()) << base;
+        for (int k = 0; k <= 1100; ++k) {
+            EXPECT_EQ(DerivePieceName(*first, k), BuildPieceName(basePath, k, false)) << base << " " << k;
+        }
+    }
+}
+
+TEST(PieceNames, NamesLongerThan259CharactersAreRefused) {
+    const std::string folder = Native(R"(D:\out\)");
+    // Scheme 2 adds ".000" (4), scheme 1 "-000" (4); index 1000 one more.
+    const std::string fits(259 - 4 - folder.size(), 'a');
+    const std::string plain = folder + fits;
+    const std::string dotted = folder + fits.substr(4) + ".avi";
+
+    for (const std::string& base : {plain, dotted}) {
+        auto atLimit = BuildPieceName(base, 999, false);
+        ASSERT_TRUE(atLimit.has_value()) << base;
+        EXPECT_EQ(atLimit->size(), 259u);
+        EXPECT_FALSE(BuildPieceName(base, 1000, false).has_value());
+        EXPECT_FALSE(BuildPieceName(base + "a", 0, false).has_value());
+
+        auto first = BuildPieceName(base, 0, false);
+        ASSERT_TRUE(first.has_value());
+        EXPECT_EQ(DerivePieceName(*first, 999)->size(), 259u);
+        EXPECT_FALSE(DerivePieceName(*first, 1000).has_value());
+    }
+    EXPECT_TRUE(BuildPieceName(plain, 1, true).has_value());
+    EXPECT_FALSE(BuildPieceName(plain + "a", 1, true).has_value());
+    EXPECT_FALSE(DerivePieceName(std::string(256, 'x'), 1).has_value());  // 256 + ".001"
+    EXPECT_TRUE(DerivePieceName(std::string(255, 'x'), 1).has_value());
+}
+
+struct PartsCase {
+    const char* path;
+    const char* extension;
+    const char* fileName;
+    const char* folder;
+};
+
+class PathPartsCases : public ::testing::TestWithParam<PartsCase> {};
+
+TEST_P(PathPartsCases, SplitsThePath) {
+    const PartsCase& c = GetParam();
+    const std::string path = Native(c.path);
+    EXPECT_EQ(PathExtension(path), c.extension);
+    EXPECT_EQ(FileNamePart(path), Native(c.fileName));
+    EXPECT_EQ(FolderPart(path), Native(c.folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PathPartsCases,
+                         ::testing::Values(PartsCase{R"(C:\data\clip.mpg)", "mpg", "clip.mpg", R"(C:\data)"},
+                                           PartsCase{R"(D:\my.dir\movie)", "", "movie", R"(D:\my.dir)"},
+                                           PartsCase{R"(D:\out\movie.)", "", "movie.", R"(D:\out)"},
+                                           PartsCase{R"(D:\out\a.b.c)", "c", "a.b.c", R"(D:\out)"},
+                                           PartsCase{R"(D:\out\)", "", "", R"(D:\out)"},
+                                           PartsCase{"clip.mpg", "mpg", "clip.mpg", ""},
+                                           PartsCase{"clip", "", "clip", ""},
+                                           PartsCase{"", "", "", ""}));
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The file information box: six lines from the record of a first piece, or
+// the reason there are none.
+#include "engine/file_info_view.h"
+#include "tests/engine/join_fixture.h"
+
+namespace {
+
+class FileInfoView : public ::testing::Test {
+protected:
+    PieceSet Write(const std::string& folder, const PieceSetSpec& spec) {
+        platform::MakeFolder(folder);
+        PieceSet set = WritePieceSet(folder, spec);
+        page.source = set.First();
+        return set;
+    }
+    void View() { ViewFileInformation(page, prompter); }
+
+    TempDir dir;
+    FakeJoinPage page;
+    FakePrompter prompter;
+};
+
+TEST_F(FileInfoView, ShowsTheSixLines) {
+    PieceSetSpec spec;
+    spec.data = SampleBytes(1572864, 51);  // 1.5 MiB
+    spec.baseName = "name";
+    spec.firstPieceName = "name.000";
+    spec.originalName = "holiday.avi";
+    spec.compressed = true;
+    spec.crc = true;
+    Write(dir.Path(), spec);
+    page.fileInformation = "before";
+
+    View();
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(page.fileInformation,
+              "Base filename:\t\tname\n"
+              "Output filename:\tholiday.avi\n"
+              "Total size:\t\t1 MBs\n"
+              "Encrypted?\t\tNo\n"
+              "Compressed?\t\tYes\n"
+              "CRC check?\t\tYes\n");
+}
+
+TEST(FileInfoText, SizeIsWholeMegabytesAsASigned32BitNumber) {
+    struct Case {
+        uint64_t size;
+        const char* shown;
+    } cases[] = {{0, "0"},
+                 {1048575, "0"},
+                 {1048576, "1"},
+                 {uint64_t{2147483647} * 1048576, "2147483647"},
+                 {uint64_t{2147483648} * 1048576, "-2147483648"},
+                 {uint64_t{4294967296} * 1048576 + 5 * 1048576, "5"}};
+    for (const Case& c : cases) {
+        FileInfoRecord record;
+        InitFileInfo(record);
+        record.originalSize = c.size;
+        record.encrypted = 1;
+        record.crcEnabled = 0;  // set by InitFileInfo
+        const std::string text = BuildFileInfoText(record);
+        EXPECT_NE(text.find(std::string("Total size:\t\t") + c.shown + " MBs\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("Encrypted?\t\tYes\nCompressed?\t\tNo\nCRC check?\t\tNo\n"), std::string::npos);
+        FreeFileInfo(record);
+    }
+}
+
+TEST_F(FileInfoView, SmallSetShowsZeroMegabytes) {
+    PieceSetSpec spec;
+    spec.data = SampleBytes(1048575, 52);
+    Write(dir.Path(), spec);
+    View();
+    EXPECT_NE(page.fileInformation.find("Total size:\t\t0 MBs\n"), std::string::npos);
+}
+
+TEST_F(FileInfoView, FilesWithoutARecordAtTheStartCannotBeDescribed) {
+    PieceSetSpec spec;
+    spec.data = SampleBytes(3000, 53);
+    spec.pieceBytes = 1000;
+    const PieceSet set = Write(dir.Path(), spec);
+    // A later piece, and a self-joining executable (record at its end).
+    const std::string exe = dir.File("set.000.exe");
+    std::vector<uint8_t> image = SampleBytes(4000, 54);
+    const std::vector<uint8_t> first = ReadWholeFile(set.First());
+    image.insert(image.end(), first.begin() + set.recordLength, first.end());
+    image.insert(image.end(), first.begin(), first.begin() + set.recordLength);
+    WriteWholeFile(exe, image);
+
+    for (const std::string& path : {set.pieces[1], exe}) {
+        SCOPED_TRACE(path);
+        page.source = path;
+        page.fileInformation = "before";
+        View();
+        EXPECT_EQ(page.fileInformation, msg::kFileInfoUnavailable);
+        EXPECT_TRUE(prompter.messages.empty());
+    }
+}
+
+TEST_F(FileInfoView, RenamedFirstPieceLeavesTheBoxAlone) {
+    PieceSetSpec spec;
+    spec.data = SampleBytes(3000, 55);
+    spec.firstPieceName = "renamed.bin";
+    Write(dir.Path(), spec);
+    page.fileInformation = "before";
+    View();
+    EXPECT_EQ(page.fileInformation, "before");
+    EXPECT_EQ(page.fileInformationWrites, 0);
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(FileInfoView, FolderNamedLikeAPieceIsEnough) {
+    for (const char* folder : {"old.000", "old-000"}) {
+        PieceSetSpec spec;
+        spec.data = SampleBytes(3000, 56);
+        spec.firstPieceName = "renamed.bin";
+        Write(dir.File(folder), spec);
+        page.fileInformation.clear();
+        View();
+        EXPECT_EQ(page.fileInformation.rfind("Base filename:\t\tset\n", 0), 0u) << folder;
+    }
+}
+
+TEST_F(FileInfoView, MissingOrEmptySourceIsReported) {
+    WriteWholeFile(dir.File("empty.000"), {});
+    for (const std::string& path : {std::string(), dir.File("absent.000"), dir.File("empty.000")}) {
+        SCOPED_TRACE(path);
+        page.source = path;
+        page.fileInformation = "before";
+        prompter.messages.clear();
+        View();
+        ASSERT_EQ(prompter.messages.size(), 1u);
+        EXPECT_EQ(prompter.messages[0].text, msg::kSourceFilesNotFound);
+        EXPECT_EQ(prompter.messages[0].caption, msg::kError);
+        EXPECT_EQ(prompter.messages[0].style, unsigned{kStyleOk | kIconError});
+        EXPECT_EQ(page.fileInformation, "before");
+    }
+}
+
+TEST_F(FileInfoView, PathOver259IsRefusedNotCut) {
+    page.source = dir.File(std::string(260, 'x'));
+    page.fileInformation = "before";
+    View();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, msg::kJoinSourceTooLong);
+    EXPECT_EQ(page.fileInformation, "before");
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// A join with scripted views over a set written by hand into a temporary
+// folder: pieces in one folder, the output in another.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/file_info.h"
+#include "engine/join_job.h"
+#include "engine/messages.h"
+#include "platform/platform.h"
+#include "tests/support/fake_views.h"
+#include "tests/support/piece_set_builder.h"
+#include "tests/support/temp_dir.h"
+
+struct ExpectedMessage {
+    std::string text;
+    std::string caption;
+    unsigned style;
+};
+
+class JoinTest : public ::testing::Test {
+public:  // the case tables arrange a join through these
+    JoinTest() {
+        platform::MakeFolder(pieces);
+        platform::MakeFolder(out);
+        options.bufferSizeText = "400";
+        options.rateText = "199";
+        page.destination = out;
+    }
+
+    PieceSet Write(const PieceSetSpec& spec) {
+        PieceSet set = WritePieceSet(pieces, spec);
+        page.source = set.First();
+        return set;
+    }
+
+    JobOutcome Join() { return Join(progress); }
+    JobOutcome Join(IProgressView& view) {
+        JoinContext context{page, options, prompter, view};
+        return JoinThreadEntry(context);
+    }
+
+    std::string Output(const std::string& name = "original.bin") const {
+        return out + platform::kPathSeparator + name;
+    }
+    static bool Exists(const std::string& path) {
+        return platform::QueryPathKind(path) != platform::PathKind::Missing;
+    }
+    static std::string In(const std::string& folder, const std::string& name) {
+        return folder + platform::kPathSeparator + name;
+    }
+
+    void ExpectMessages(const std::vector<ExpectedMessage>& expected) const {
+        ASSERT_EQ(prompter.messages.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(prompter.messages[i].text, expected[i].text) << "message " << i;
+            EXPECT_EQ(prompter.messages[i].caption, expected[i].caption) << "message " << i;
+            EXPECT_EQ(prompter.messages[i].style, expected[i].style) << "message " << i;
+        }
+    }
+    void ExpectJoined() const {
+        ExpectMessages({{msg::kFilesJoined, msg::kSuccess, kStyleOk | kIconInformation}});
+    }
+    void ExpectError(const std::string& text) const {
+        ExpectMessages({{text, msg::kError, kStyleOk | kIconError}});
+    }
+
+    TempDir dir;
+    std::string pieces = dir.File("pieces");
+    std::string out = dir.File("out");
+    FakeJoinPage page;
+    FakeOptions options;
+    FakePrompter prompter;
+    FakeProgress progress;
+};
+
+inline std::string MissingPrompt(const std::string& path) {
+    return "File: " + path + " not found, please enter disk having this file";
+}

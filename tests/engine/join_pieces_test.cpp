@@ -1,0 +1,391 @@
+// The join's piece loop and end steps over sets written by hand: every
+// stream format, short and padded sets, missing pieces, stops, deletion.
+#include <atomic>
+
+#include "tests/engine/join_fixture.h"
+
+namespace {
+
+struct FormatCase {
+    const char* name;
+    bool compressed;
+    bool encrypted;
+    uint8_t cipherKind;
+};
+
+class JoinFormats : public JoinTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(JoinFormats, RebuildsTheFileAndVerifiesIt) {
+    PieceSetSpec spec;
+    spec.data = SampleBytes(1300000, 11);
+    spec.compressed = GetParam().compressed;
+    spec.encrypted = GetParam().encrypted;
+    spec.cipherKind = GetParam().cipherKind;
+    spec.password = "Pa55wrd";  // 7 characters: chunks do not end on a password boundary
+    spec.crc = true;
+    spec.pieceBytes = 500000;  // whole Blowfish blocks per piece
+    const PieceSet set = Write(spec);
+    ASSERT_GE(set.pieces.size(), 2u);
+    prompter.passwords = {spec.password};
+
+    ASSERT_EQ(Join(), JobOutcome::Succeeded);
+    ExpectJoined();
+    EXPECT_EQ(ReadWholeFile(Output()), spec.data);
+    EXPECT_EQ(prompter.passwordPrompts, spec.encrypted ? 1 : 0);
+    ASSERT_GE(progress.statuses.size(), 3u);
+    const size_t n = progress.statuses.size();
+    EXPECT_EQ(progress.statuses[n - 3], msg::kStatusComplete);
+    EXPECT_EQ(progress.statuses[n - 2], msg::kStatusVerifying);
+    EXPECT_EQ(progress.statuses[n - 1], msg::kStatusComplete);
+    EXPECT_EQ(progress.position, progress.upper);
+    for (const auto& piece : set.pieces) EXPECT_TRUE(Exists(piece)) << "kept unless asked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, JoinFormats,
+                         ::testing::Values(FormatCase{"Plain", false, false, kCipherXor},
+                                           FormatCase{"Compressed", true, false, kCipherXor},
+                                           FormatCase{"Xor", false, true, kCipherXor},
+                                           FormatCase{"Blowfish", false, true, kCipherBlowfish},
+                                           FormatCase{"CompressedXor", true, true, kCipherXor},
+                                           FormatCase{"CompressedBlowfish", true, true, kCipherBlowfish},
+                                           FormatCase{"UnknownCipherLeavesBytes", false, true, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JoinTest, EmptyOriginalGivesEmptyOutputAndComparesTheEmptyChecksum) {
+    for (uint32_t recorded : {0u, 0x1234u}) {
+        SCOPED_TRACE(recorded);
+        PieceSetSpec spec;
+        spec.crc = true;
+        spec.originalCrc = recorded;
+        spec.pieceCount = 3;
+        Write(spec);
+        WriteWholeFile(Output(), SampleBytes(100, 1));
+        prompter.messages.clear();
+
+        if (recorded == 0) {
+            ASSERT_EQ(Join(), JobOutcome::Succeeded);
+            ExpectJoined();
+        } else {
+            ASSERT_EQ(Join(), JobOutcome::VerifyFailed);
+            ExpectMessages({{msg::kJoinFailedPlain, msg::kFailure, kStyleOk | kIconError}});
+        }
+        EXPECT_TRUE(ReadWholeFile(Output()).empty());
+    }
+}
+
+TEST_F(JoinTest, OnePieceSetAsksForNothingMore) {
+    PieceSetSpec spec;
+    spec.data = SampleBytes(700000, 12);
+    spec.pieceBytes = 1 << 20;
+    spec.pieceCount = 5;  // planned more; the data say otherwise
+    ASSERT_EQ(Write(spec).pieces.size(), 1u);
+
+    ASSERT_EQ(Join(), JobOutcome::Succeeded);
+    ExpectJoined();
+    EXPECT_EQ(ReadWholeFile(Output()), spec.data);
+}
+
+TEST_F(JoinTest, BlowfishPaddingIsTrimmedAndNoFurtherPieceIsAsked) {
+    for (size_t size : {size_t{1001}, size_t{1000008 + 3}}) {
+        SCOPED_TRACE(size);
+        PieceSetSpec spec;
+        spec.data = SampleBytes(size, 13);
+        spec.encrypted = true;
+        spec.cipherKind = kCipherBlowfish;
+        spec.password = "fish";
+        spec.pieceBytes = 500000;
+        spec.pieceCount = 9;
+        const PieceSet set = Write(spec);
+        uint64_t stream = GetFileSizeByName(set.First()) - set.recordLength;
+        for (size_t k = 1; k < set.pieces.size(); ++k) stream += GetFileSizeByName(set.pieces[k]);
+        ASSERT_GT(stream, size) << "the pieces carry padding";
+        prompter.passwords = {"fish"};
+        prompter.messages.clear();
+
+        ASSERT_EQ(Join(), JobOutcome::Succeeded);
+        ExpectJoined();
+        EXPECT_EQ(ReadWholeFile(Output()), spec.data);
+    }
+}
+
+TEST_F(JoinTest, ShortSetAsksForTheNextIndexAfterTheCount) {
+    PieceSetSpec spec;
+    spec.data = SampleBytes(25000, 14);
+    spec.pieceBytes = 10000;
+    spec.originalSize = 25010;
+    const PieceSet set = Write(spec);
+    ASSERT_EQ(set.pieces.size(), 3u);
+    const std::string next = In(pieces, "set.003");
+
+    EXPECT_EQ(Join(), JobOutcome::Aborted);
+    ExpectMessages({{MissingPrompt(next), msg::kError, kStyleYesNo},
+                    {msg::kAborted, msg::kWarning, kStyleOk | kIconWarning}});
+    EXPECT_EQ(ReadWholeFile(Output()), spec.data) << "the part joined stays";
+}
+
+TEST_F(JoinTest, MissingMiddlePieceSuppliedAtThePromptJoinsWithoutLoss) {
+    for (bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed);
+        PieceSetSpec spec;
+        spec.data = SampleBytes(1000000, 15);
+        spec.compressed = compressed;
+        spec.pieceBytes = compressed ? 1 : 300000;  // compressed: one block per piece
+        spec.blockBytes = 300000;
+        const PieceSet set = Write(spec);
+        ASSERT_GE(set.pieces.size(), 3u);
+        const std::vector<uint8_t> middle = ReadWholeFile(set.pieces[1]);
+        platform::RemoveFile(set.pieces[1]);
+
+        // First Yes while still missing asks again; the second finds it.
+        int prompts = 0;
+        prompter.onMessage = [&](const RecordedMessage& m) {
+            if (m.caption == msg::kError && ++prompts == 2) WriteWholeFile(set.pieces[1], middle);
+        };
+        prompter.answers = {Answer::Yes, Answer::Yes};
+        prompter.messages.clear();
+
+        ASSERT_EQ(Join(), JobOutcome::Succeeded);
+        ExpectMessages({{MissingPrompt(set.pieces[1]), msg::kError, kStyleYesNo},
+                        {MissingPrompt(set.pieces[1]), msg::kError, kStyleYesNo},
+                        {msg::kFilesJoined, msg::kSuccess, kStyleOk | kIconInformation}});
+        EXPECT_EQ(ReadWholeFile(Output()), spec.data);
+        prompter.onMessage = nullptr;
+    }
+}
+
+TEST_F(JoinTest, EmptyPieceCountsAsMissing) {
+    PieceSetSpec spec;
+    spec.data = SampleBytes(30000, 16);
+    spec.pieceBytes = 10000;
+    const PieceSet set = Write(spec);
+    const std::vector<uint8_t> middle = ReadWholeFile(set.pieces[1]);
+    WriteWholeFile(set.pieces[1], {});
+    prompter.onMessage = [&](const RecordedMessage&) { WriteWholeFile(set.pieces[1], middle); };
+    prompter.answers = {Answer::Yes};
+
+    ASSERT_EQ(Join(), JobOutcome::Succeeded);
+    EXPECT_EQ(prompter.messages.front().text, MissingPrompt(set.pieces[1]));
+    EXPECT_EQ(ReadWholeFile(Output()), spec.data);
+}
+
+struct PasswordCase {
+    const char* name;
+    uint8_t cipherKind;
+    bool compressed;
+};
+
+class JoinWrongPassword : public JoinTest, public ::testing::WithParamInterface<PasswordCase> {
+protected:
+    PieceSet WriteEncrypted(bool crc) {
+        PieceSetSpec spec;
+        spec.data = SampleBytes(600000, 17);
+        spec.encrypted = true;
+        spec.cipherKind = GetParam().cipherKind;
+        spec.compressed = GetParam().compressed;
+        spec.password = "right";
+        spec.crc = crc;
+        spec.pieceBytes = 200000;
+        m_data = spec.data;
+        return Write(spec);
+    }
+    std::vector<uint8_t> m_data;
+};
+
+TEST_P(JoinWrongPassword, WithChecksumFailsAndKeepsThePieces) {
+    const PieceSet set = WriteEncrypted(true);
+    options.deletePiecesAfterJoin = true;
+    prompter.passwords = {"wrong"};
+
+    EXPECT_EQ(Join(), JobOutcome::VerifyFailed);
+    ExpectMessages({{msg::kJoinFailedEncrypted, msg::kFailure, kStyleOk | kIconError}});
+    const std::vector<uint8_t> joined = ReadWholeFile(Output());
+    EXPECT_EQ(joined.size(), m_data.size()) << "written in full";
+    EXPECT_NE(joined, m_data);
+    for (const auto& piece : set.pieces) EXPECT_TRUE(Exists(piece));
+}
+
+TEST_P(JoinWrongPassword, WithoutChecksumGoesUnnoticed) {
+    WriteEncrypted(false);
+    prompter.passwords = {"wrong"};
+
+    EXPECT_EQ(Join(), JobOutcome::Succeeded);
+    ExpectJoined();
+    const std::vector<uint8_t> joined = ReadWholeFile(Output());
+    EXPECT_EQ(joined.size(), m_data.size());
+    EXPECT_NE(joined, m_data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, JoinWrongPassword,
+                         ::testing::Values(PasswordCase{"Xor", kCipherXor, false},
+                                           PasswordCase{"Blowfish", kCipherBlowfish, false},
+                                           PasswordCase{"CompressedXor", kCipherXor, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JoinTest, CorruptPlainSetFailsWithThePlainText) {
+    PieceSetSpec spec;
+    spec.data = SampleBytes(50000, 18);
+    spec.crc = true;
+    spec.pieceBytes = 20000;
+    const PieceSet set = Write(spec);
+    std::vector<uint8_t> second = ReadWholeFile(set.pieces[1]);
+    second[100] ^= 0x5A;
+    WriteWholeFile(set.pieces[1], second);
+    options.deletePiecesAfterJoin = true;
+
+    EXPECT_EQ(Join(), JobOutcome::VerifyFailed);
+    ExpectMessages({{msg::kJoinFailedPlain, msg::kFailure, kStyleOk | kIconError}});
+    for (const auto& piece : set.pieces) EXPECT_TRUE(Exists(piece));
+}
+
+// Stops arranged through the views, at a chosen point, with no timing.
+class StopAtPosition : public FakeProgress {
+public:
+    StopAtPosition(std::atomic<bool>& running, uint32_t at) : m_running(running), m_at(at) {}
+    void SetPosition(uint32_t p) override {
+        FakeProgress::SetPosition(p);
+        if (p >= m_at) m_running = false;
+    }
+
+private:
+    std::atomic<bool>& m_running;
+    uint32_t m_at;
+};
+
+class StopWhenVerifying : public FakeProgress {
+public:
+    explicit StopWhenVerifying(std::atomic<bool>& running) : m_running(running) {}
+    void SetStatus(const std::string& t) override {
+        FakeProgress::SetStatus(t);
+        if (t == msg::kStatusVerifying) m_running = false;
+    }
+
+private:
+    std::atomic<bool>& m_running;
+};
+
+TEST_F(JoinTest, StopDuringTheCopyEndsAfterTheChunkInFlight) {
+    for (bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed);
+        PieceSetSpec spec;
+        spec.data = SampleBytes(5 * 409600 + 123, 19);
+        spec.compressed = compressed;
+        spec.crc = true;
+        spec.pieceBytes = 3 << 20;
+        Write(spec);
+        options.deletePiecesAfterJoin = true;
+        prompter.messages.clear();
+        StopAtPosition stopper(page.running, 2 * 409600);
+
+        EXPECT_EQ(Join(stopper), JobOutcome::Stopped);
+        EXPECT_TRUE(prompter.messages.empty());
+        const std::vector<uint8_t> joined = ReadWholeFile(Output());
+        ASSERT_EQ(joined.size(), 3u * 409600);
+        EXPECT_TRUE(std::equal(joined.begin(), joined.end(), spec.data.begin()));
+        for (const auto& s : stopper.statuses) EXPECT_NE(s, msg::kStatusComplete);
+        EXPECT_TRUE(Exists(page.source));
+    }
+}
+
+TEST_F(JoinTest, StopDuringVerificationEndsWithoutAMessage) {
+    PieceSetSpec spec;
+    spec.data = SampleBytes(300000, 20);
+    spec.crc = true;
+    Write(spec);
+    options.deletePiecesAfterJoin = true;
+    StopWhenVerifying stopper(page.running);
+
+    EXPECT_EQ(Join(stopper), JobOutcome::Stopped);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(stopper.statuses.back(), msg::kStatusVerifying);
+    EXPECT_EQ(ReadWholeFile(Output()), spec.data);
+    EXPECT_TRUE(Exists(page.source));
+}
+
+TEST_F(JoinTest, StopWhileAskingForAPieceEndsOnceItIsOpened) {
+    PieceSetSpec spec;
+    spec.data = SampleBytes(30000, 21);
+    spec.pieceBytes = 10000;
+    const PieceSet set = Write(spec);
+    const std::vector<uint8_t> middle = ReadWholeFile(set.pieces[1]);
+    platform::RemoveFile(set.pieces[1]);
+    prompter.onMessage = [&](const RecordedMessage&) {
+        WriteWholeFile(set.pieces[1], middle);
+        page.running = false;
+    };
+    prompter.answers = {Answer::Yes};
+
+    EXPECT_EQ(Join(), JobOutcome::Stopped);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(ReadWholeFile(Output()).size(), 10000u);
+}
+
+TEST_F(JoinTest, DeletionRemovesExactlyTheCountedPieces) {
+    PieceSetSpec spec;
+    spec.data = SampleBytes(30000, 22);
+    spec.pieceBytes = 10000;
+    spec.pieceCount = 5;
+    const PieceSet set = Write(spec);  // 0..2 hold data
+    WriteWholeFile(In(pieces, "set.003"), {});  // the empty last piece a split may leave
+    WriteWholeFile(In(pieces, "set.005"), {1, 2, 3});  // beyond the count
+    WriteWholeFile(In(pieces, "notes.txt"), {4});
+    options.deletePiecesAfterJoin = true;
+
+    ASSERT_EQ(Join(), JobOutcome::Succeeded);
+    ExpectJoined();
+    for (const auto& piece : set.pieces) EXPECT_FALSE(Exists(piece));
+    EXPECT_FALSE(Exists(In(pieces, "set.003")));
+    EXPECT_TRUE(Exists(In(pieces, "set.005")));
+    EXPECT_TRUE(Exists(In(pieces, "notes.txt")));
+    EXPECT_EQ(ReadWholeFile(Output()), spec.data);
+}
+
+TEST_F(JoinTest, DeleteBoxIsReadWhenTheJoinHasFinished) {
+    PieceSetSpec spec;
+    spec.data = SampleBytes(900000, 23);
+    const PieceSet set = Write(spec);
+    // Ticked while the copy runs.
+    class TickDelete : public FakeProgress {
+    public:
+        explicit TickDelete(FakeOptions& o) : m_options(o) {}
+        void SetPosition(uint32_t p) override {
+            FakeProgress::SetPosition(p);
+            if (p > 0) m_options.deletePiecesAfterJoin = true;
+        }
+        FakeOptions& m_options;
+    } ticker(options);
+
+    ASSERT_EQ(Join(ticker), JobOutcome::Succeeded);
+    EXPECT_FALSE(Exists(set.First()));
+}
+
+class WriteFaultGuard {
+public:
+    WriteFaultGuard(const std::string& suffix, uint64_t after) {
+        platform::InjectWriteFaultForTesting(suffix, after);
+    }
+    ~WriteFaultGuard() { platform::InjectWriteFaultForTesting("", 0); }
+};
+
+TEST_F(JoinTest, FailedOutputWriteIsReportedAndNothingIsDeleted) {
+    for (bool compressed : {false, true}) {
+        for (uint64_t after : {uint64_t{0}, uint64_t{409600 + 17}, uint64_t{999999}}) {
+            SCOPED_TRACE(std::to_string(compressed) + " after " + std::to_string(after));
+            PieceSetSpec spec;
+            spec.data = SampleBytes(1000000, 24);
+            spec.compressed = compressed;
+            spec.pieceBytes = 600000;
+            const PieceSet set = Write(spec);
+            options.deletePiecesAfterJoin = true;
+            prompter.messages.clear();
+            {
+                WriteFaultGuard fault("original.bin", after);
+                EXPECT_EQ(Join(), JobOutcome::Failed);
+            }
+            ExpectError(msg::kJoinWriteFailed);
+            for (const auto& piece : set.pieces) EXPECT_TRUE(Exists(piece));
+            EXPECT_LE(GetFileSizeByName(Output()), after);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// The join's start: every refusal before the copy, with its exact box, the
+// focus it moves, and what it leaves on disk.
+#include <functional>
+#include <optional>
+
+#include "tests/engine/join_fixture.h"
+
+namespace {
+
+struct StartCase {
+    const char* name;
+    std::function<void(JoinTest&, const PieceSet&)> arrange;
+    std::vector<ExpectedMessage> messages;  // "{piece}" stands for page.source
+    std::optional<Field> focus;
+    JobOutcome outcome;
+};
+
+ExpectedMessage Error(const char* text) { return {text, msg::kError, kStyleOk | kIconError}; }
+
+std::string LongPath(const std::string& folder, size_t length) {
+    std::string path = folder + platform::kPathSeparator;
+    path.append(length - path.size(), 'p');
+    return path;
+}
+
+const StartCase kStartCases[] = {
+    {"NoSource", [](JoinTest& t, const PieceSet&) { t.page.source.clear(); },
+     {Error(msg::kNoJoinSource)}, Field::Source, JobOutcome::Failed},
+    {"SourceOver259", [](JoinTest& t, const PieceSet&) { t.page.source = LongPath(t.dir.Path(), 260); },
+     {Error(msg::kJoinSourceTooLong)}, Field::Source, JobOutcome::Failed},
+    {"NoDestination", [](JoinTest& t, const PieceSet&) { t.page.destination.clear(); },
+     {Error(msg::kNoJoinDestination)}, Field::Destination, JobOutcome::Failed},
+    {"DestinationOver259", [](JoinTest& t, const PieceSet&) { t.page.destination = LongPath(t.dir.Path(), 260); },
+     {Error(msg::kJoinDestinationTooLong)}, Field::Destination, JobOutcome::Failed},
+    {"BufferZero", [](JoinTest& t, const PieceSet&) { t.options.bufferSizeText = "0"; },
+     {Error(msg::kBadBufferSize)}, std::nullopt, JobOutcome::Failed},
+    {"BufferLetters", [](JoinTest& t, const PieceSet&) { t.options.bufferSizeText = "KB"; },
+     {Error(msg::kBadBufferSize)}, std::nullopt, JobOutcome::Failed},
+    {"Buffer399", [](JoinTest& t, const PieceSet&) { t.options.bufferSizeText = "399"; },
+     {Error(msg::kBufferTooSmall)}, std::nullopt, JobOutcome::Failed},
+    {"BufferNegative", [](JoinTest& t, const PieceSet&) { t.options.bufferSizeText = "-5"; },
+     {Error(msg::kBufferTooSmall)}, std::nullopt, JobOutcome::Failed},
+    {"Rate1", [](JoinTest& t, const PieceSet&) { t.options.rateText = "1"; },
+     {Error(msg::kBadRate)}, std::nullopt, JobOutcome::Failed},
+    {"Rate200", [](JoinTest& t, const PieceSet&) { t.options.rateText = "200"; },
+     {Error(msg::kBadRate)}, std::nullopt, JobOutcome::Failed},
+    {"DestinationIsAFile",
+     [](JoinTest& t, const PieceSet& set) { t.page.destination = set.First(); },
+     {Error(msg::kBadDestination)}, std::nullopt, JobOutcome::Failed},
+    {"DestinationMissingNotCreated",
+     [](JoinTest& t, const PieceSet&) { t.page.destination = t.dir.File("elsewhere"); },
+     {{msg::kCreateDestination, msg::kError, kStyleYesNo}}, std::nullopt, JobOutcome::Aborted},
+    {"FirstPieceMissing",
+     [](JoinTest& t, const PieceSet&) { t.page.source = JoinTest::In(t.pieces, "other.000"); },
+     {{"{missing}", msg::kError, kStyleYesNo}, {msg::kAborted, msg::kWarning, kStyleOk | kIconWarning}},
+     std::nullopt, JobOutcome::Aborted},
+    {"MiddlePieceChosen", [](JoinTest& t, const PieceSet& set) { t.page.source = set.pieces[1]; },
+     {Error(msg::kIncorrectInputFile)}, std::nullopt, JobOutcome::Failed},
+    {"ArbitraryFile",
+     [](JoinTest& t, const PieceSet&) {
+         t.page.source = JoinTest::In(t.pieces, "notes.txt");
+         WriteWholeFile(t.page.source, SampleBytes(5000, 3));
+     },
+     {Error(msg::kIncorrectInputFile)}, std::nullopt, JobOutcome::Failed},
+    {"PieceCountZero",
+     [](JoinTest& t, const PieceSet&) {
+         PieceSetSpec spec;
+         spec.data = SampleBytes(100, 4);
+         spec.firstPieceName = "zero.000";
+         spec.pieceCount = 0;
+         t.page.source = WritePieceSet(t.pieces, spec).First();
+     },
+     {Error(msg::kIncorrectInputFile)}, std::nullopt, JobOutcome::Failed},
+    {"OutputCannotBeCreated",
+     [](JoinTest& t, const PieceSet&) { platform::MakeFolder(t.Output()); },
+     {Error(msg::kOutputNotCreated)}, std::nullopt, JobOutcome::Failed},
+};
+
+class JoinStartRefusal : public JoinTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(JoinStartRefusal, ShowsItsBoxAndLeavesTheFilesAlone) {
+    PieceSetSpec spec;
+    spec.data = SampleBytes(3000, 1);
+    spec.pieceBytes = 1000;
+    const PieceSet set = Write(spec);
+    std::vector<std::vector<uint8_t>> before;
+    for (const auto& piece : set.pieces) before.push_back(ReadWholeFile(piece));
+
+    const StartCase& c = GetParam();
+    c.arrange(*this, set);
+    EXPECT_EQ(Join(), c.outcome);
+
+    std::vector<ExpectedMessage> expected = c.messages;
+    for (auto& m : expected)
+        if (m.text == "{missing}") m.text = MissingPrompt(page.source);
+    ExpectMessages(expected);
+    if (c.focus) {
+        EXPECT_EQ(page.focused, std::vector<Field>{*c.focus});
+    } else {
+        EXPECT_TRUE(page.focused.empty());
+    }
+    EXPECT_EQ(prompter.passwordPrompts, 0);
+    EXPECT_TRUE(progress.statuses.empty()) << "the status line keeps its text";
+    EXPECT_FALSE(page.running.load());
+    EXPECT_EQ(page.buttonText, msg::kJoinButton);
+    if (std::string(c.name) != "OutputCannotBeCreated") {
+        EXPECT_FALSE(Exists(Output()));
+    }
+    for (size_t k = 0; k < set.pieces.size(); ++k) EXPECT_EQ(ReadWholeFile(set.pieces[k]), before[k]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, JoinStartRefusal, ::testing::ValuesIn(kStartCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Accepted buffer texts set the size of every read: the bar moves by it.
+struct BufferCase {
+    const char* buffer;
+    const char* rate;
+    uint32_t readBytes;
+};
+
+class JoinBufferAccepted : public JoinTest, public ::testing::WithParamInterface<BufferCase> {};
+
+TEST_P(JoinBufferAccepted, ReadsInChunksOfTheBufferSize) {
+    for (bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "plain");
+        PieceSetSpec spec;
+        spec.data = SampleBytes(1100000, 2);
+        spec.compressed = compressed;
+        spec.pieceBytes = 4 << 20;
+        spec.firstPieceName = compressed ? "c.000" : "p.000";
+        Write(spec);
+        options.bufferSizeText = GetParam().buffer;
+        options.rateText = GetParam().rate;
+        progress.positions.clear();
+        prompter.messages.clear();
+
+        ASSERT_EQ(Join(), JobOutcome::Succeeded);
+        ExpectJoined();
+        const uint32_t b = GetParam().readBytes;
+        if (!compressed) {
+            // Plain sets are read buffer by buffer.
+            EXPECT_EQ(progress.positions, (std::vector<uint32_t>{0, 0, b, 2 * b, 1100000}));
+        }
+        EXPECT_EQ(ReadWholeFile(Output()), spec.data);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, JoinBufferAccepted,
+                         ::testing::Values(BufferCase{"400", "2", 409600}, BufferCase{"400abc", "199", 409600},
+                                           BufferCase{" +500", "25", 512000}));
+
+TEST_F(JoinTest, CancelledPasswordEndsSilentlyWithoutOutput) {
+    PieceSetSpec spec;
+    spec.data = SampleBytes(5000, 5);
+    spec.encrypted = true;
+    spec.password = "secret";
+    Write(spec);
+
+    EXPECT_EQ(Join(), JobOutcome::Aborted);
+    EXPECT_EQ(prompter.passwordPrompts, 1);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_TRUE(progress.statuses.empty());
+    EXPECT_FALSE(Exists(Output()));
+}
+
+TEST_F(JoinTest, PasswordIsAskedOnlyForEncryptedSets) {
+    PieceSetSpec spec;
+    spec.data = SampleBytes(5000, 6);
+    Write(spec);
+    EXPECT_EQ(Join(), JobOutcome::Succeeded);
+    EXPECT_EQ(prompter.passwordPrompts, 0);
+}
+
+TEST_F(JoinTest, DestinationEndingWithSeparatorStillWritesIntoIt) {
+    PieceSetSpec spec;
+    spec.data = SampleBytes(5000, 7);
+    Write(spec);
+    page.destination = out + platform::kPathSeparator;
+
+    ASSERT_EQ(Join(), JobOutcome::Succeeded);
+    ExpectJoined();
+    EXPECT_EQ(ReadWholeFile(Output()), spec.data);
+}
+
+TEST_F(JoinTest, MissingDestinationIsCreatedWhenTheUserAgrees) {
+    PieceSetSpec spec;
+    spec.data = SampleBytes(5000, 8);
+    Write(spec);
+    page.destination = dir.File("new") + platform::kPathSeparator + "deeper";
+    prompter.answers = {Answer::Yes};
+
+    ASSERT_EQ(Join(), JobOutcome::Succeeded);
+    ExpectMessages({{msg::kCreateDestination, msg::kError, kStyleYesNo},
+                    {msg::kFilesJoined, msg::kSuccess, kStyleOk | kIconInformation}});
+    EXPECT_EQ(ReadWholeFile(In(page.destination, "original.bin")), spec.data);
+}
+
+TEST_F(JoinTest, ExistingOutputIsOverwrittenWithoutAQuestion) {
+    PieceSetSpec spec;
+    spec.data = SampleBytes(5000, 9);
+    Write(spec);
+    WriteWholeFile(Output(), SampleBytes(20000, 10));
+
+    ASSERT_EQ(Join(), JobOutcome::Succeeded);
+    ExpectJoined();
+    EXPECT_EQ(ReadWholeFile(Output()), spec.data);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// Split then join through the two engines, over sizes on each side of the
+// buffer, piece and block boundaries: the output is the source, byte for
+// byte. Self-joining sets are read back the way their stub reads them.
+#include <optional>
+
+#include "common/file_info.h"
+#include "common/piece_names.h"
+#include "engine/join_stream.h"
+#include "engine/record_checks.h"
+#include "engine/split_job.h"
+#include "tests/engine/join_fixture.h"
+
+namespace {
+
+constexpr uint64_t kBuffer = 409600;  // "400" KB, also the block size
+constexpr uint64_t kPiece = 512000;   // "500" KB
+constexpr uint64_t kStub = 3000;
+
+class TestStub : public IStubImage {
+public:
+    TestStub() : m_bytes(SampleBytes(kStub, 99)) { m_bytes[0] = 'M', m_bytes[1] = 'Z'; }
+    const uint8_t* Data() const override { return m_bytes.data(); }
+    size_t Size() const override { return m_bytes.size(); }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+struct Mode {
+    const char* name;
+    bool compress;
+    bool encrypt;
+    bool keepExtension;
+    bool selfJoining;
+};
+
+const Mode kModes[] = {
+    {"Plain", false, false, false, false},
+    {"Compressed", true, false, false, false},
+    {"Encrypted", false, true, false, false},
+    {"CompressedEncrypted", true, true, false, false},
+    {"KeepExtension", false, false, true, false},
+    {"SelfJoining", false, false, false, true},
+    {"SelfJoiningCompressedEncrypted", true, true, false, true},
+};
+
+const uint64_t kSizes[] = {0,          1,          kBuffer - 1, kBuffer,          kBuffer + 1,
+                           kPiece - 1, kPiece,     kPiece + 1,  kPiece - kStub,   kPiece - kStub + 1,
+                           2 * kPiece, 2 * kPiece + kBuffer + 1};
+
+// The stream of a self-joining set, walked as its stub walks it: from the
+// executable's dataStart up to its record, then the numbered pieces.
+std::optional<std::vector<uint8_t>> ReadSelfJoiningSet(const std::string& exe, const std::string& folder,
+                                                       const std::string& password) {
+    RecordScope scope;
+    const FileInfoRecord& record = scope.record;
+    if (!RecordIsValid(SerializeFileInfo(nullptr, exe, scope.record, false), record)) return std::nullopt;
+    StreamDecoder decoder(1048576, StreamFormatOf(record), record.encrypted ? password : std::string());
+    const uint64_t exeSize = GetFileSizeByName(exe);
+    if (exeSize < uint64_t{record.recordLength} + record.dataStart) return std::nullopt;
+
+    std::vector<uint8_t> out;
+    for (int k = 0; out.size() < record.originalSize; ++k) {
+        if (k > record.pieceCount) return std::nullopt;
+        platform::File piece;
+        uint64_t available = UINT64_MAX;
+        if (k == 0) {
+            if (!piece.Open(exe, platform::OpenMode::Read) || !piece.Seek(record.dataStart)) return std::nullopt;
+            available = exeSize - record.recordLength - record.dataStart;
+        } else {
+            const auto name = BuildPieceName(folder + platform::kPathSeparator + FixedText(record.baseName), k, true);
+            if (!name || !piece.Open(*name, platform::OpenMode::Read)) return std::nullopt;
+        }
+        for (;;) {
+            const ChunkStatus status = decoder.ReadChunk(piece, available);
+            if (status == ChunkStatus::End) break;
+            if (status != ChunkStatus::Data || !decoder.Decode()) return std::nullopt;
+            available -= decoder.Consumed();
+            const size_t keep = std::min<uint64_t>(decoder.Length(), record.originalSize - out.size());
+            out.insert(out.end(), decoder.Data(), decoder.Data() + keep);
+        }
+    }
+    return out;
+}
+
+class RoundTrip : public JoinTest, public ::testing::WithParamInterface<std::tuple<Mode, uint64_t>> {
+protected:
+    JobOutcome Split(const std::string& source, const Mode& mode) {
+        FakeSplitPage split;
+        split.sizeOrCount = "500";
+        split.unitKb = true;
+        split.encrypt = mode.encrypt;
+        split.password = kPassword;
+        split.source = source;
+        split.destination = pieces;
+        split.baseName = "part";
+        split.compress = mode.compress;
+        split.selfJoining = mode.selfJoining;
+        split.keepExtension = mode.keepExtension;
+        FakePrompter splitPrompter;
+        FakeProgress splitProgress;
+        SfxSettings sfx;
+        TestStub stub;
+        SplitContext context{split, options, splitPrompter, splitProgress, sfx, stub};
+        const JobOutcome outcome = SplitThreadEntry(context);
+        EXPECT_EQ(splitPrompter.Last().text, msg::kSplitComplete);
+        return outcome;
+    }
+
+    static constexpr const char* kPassword = "roundtrip";  // 9 characters: no boundary falls on a password end
+};
+
+TEST_P(RoundTrip, JoinGivesBackTheSource) {
+    const Mode& mode = std::get<0>(GetParam());
+    const uint64_t size = std::get<1>(GetParam());
+    const std::string source = dir.File("clip.mpg");
+    const std::vector<uint8_t> data = SampleBytes(size, static_cast<uint32_t>(size));
+    WriteWholeFile(source, data);
+    options.crcChecksDisabled = false;
+    ASSERT_EQ(Split(source, mode), JobOutcome::Succeeded);
+
+    if (mode.selfJoining) {
+        const std::string exe = In(pieces, "part.exe");
+        const std::vector<uint8_t> exeBytes = ReadWholeFile(exe);
+        ASSERT_GE(exeBytes.size(), kStub);
+        EXPECT_TRUE(std::equal(exeBytes.begin(), exeBytes.begin() + kStub, TestStub().Data()));
+        EXPECT_FALSE(Exists(In(pieces, "part.000")));
+        const auto joined = ReadSelfJoiningSet(exe, pieces, kPassword);
+        ASSERT_TRUE(joined.has_value());
+        EXPECT_TRUE(*joined == data);
+        return;
+    }
+
+    page.source = In(pieces, mode.keepExtension ? "part-000.mpg" : "part.000");
+    prompter.passwords = {kPassword};
+    if (size == 0) {
+        // An empty source gives a set of no pieces, which the join refuses.
+        EXPECT_EQ(Join(), JobOutcome::Failed);
+        ExpectError(msg::kIncorrectInputFile);
+        return;
+    }
+    ASSERT_EQ(Join(), JobOutcome::Succeeded);
+    ExpectJoined();
+    EXPECT_TRUE(ReadWholeFile(Output("clip.mpg")) == data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RoundTrip, ::testing::Combine(::testing::ValuesIn(kModes), ::testing::ValuesIn(kSizes)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+}  // namespace
