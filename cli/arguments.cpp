@@ -8,9 +8,9 @@
 
 namespace {
 
-// An option of one or more commands. `apply` stores the value (or the
-// flag) and returns an error text when it cannot.
-struct OptionSpec {
+// An option of the split or join command (info has none); `apply` stores
+// its value or sets its flag.
+struct OptionDef {
     const char* name;
     bool takesValue;
     bool forSplit;
@@ -61,8 +61,8 @@ std::string NativePath(std::string path) {
     return path;
 }
 
-const std::vector<OptionSpec>& OptionSpecs() {
-    static const std::vector<OptionSpec> specs = {
+const std::vector<OptionDef>& KnownOptions() {
+    static const std::vector<OptionDef> options = {
         {"--size", true, true, false, ApplySize},
         {"--count", true, true, false,
          [](CliArguments& a, const std::string& v) {
@@ -91,15 +91,15 @@ const std::vector<OptionSpec>& OptionSpecs() {
          [](CliArguments& a, const std::string&) { a.deletePieces = true; }},
         {"--yes", false, true, true, [](CliArguments& a, const std::string&) { a.yes = true; }},
     };
-    return specs;
+    return options;
 }
 
-const OptionSpec* FindOption(const std::string& name, Command command) {
-    for (const OptionSpec& spec : OptionSpecs()) {
-        if (name != spec.name) continue;
-        bool allowed = (command == Command::Split && spec.forSplit) ||
-                       (command == Command::Join && spec.forJoin);
-        return allowed ? &spec : nullptr;
+const OptionDef* FindOption(const std::string& name, Command command) {
+    for (const OptionDef& option : KnownOptions()) {
+        if (name != option.name) continue;
+        bool allowed = (command == Command::Split && option.forSplit) ||
+                       (command == Command::Join && option.forJoin);
+        return allowed ? &option : nullptr;
     }
     return nullptr;
 }
@@ -170,12 +170,12 @@ private:
             name = arg.substr(0, eq);
             inlineValue = arg.substr(eq + 1);
         }
-        const OptionSpec* spec = FindOption(name, m_command);
-        if (!spec) return Fail("unknown option '" + name + "' for " + CommandName(m_command));
-        if (!spec->takesValue) {
+        const OptionDef* option = FindOption(name, m_command);
+        if (!option) return Fail("unknown option '" + name + "' for " + CommandName(m_command));
+        if (!option->takesValue) {
             if (inlineValue) return Fail("option '" + name + "' takes no value");
             m_seen.push_back(name);
-            spec->apply(m_result.arguments, std::string());
+            option->apply(m_result.arguments, std::string());
             return true;
         }
         std::string value;
@@ -188,18 +188,18 @@ private:
         }
         if (Seen(name)) return Fail("option '" + name + "' given twice");
         m_seen.push_back(name);
-        return ApplyValue(*spec, value, inlineValue.has_value());
+        return ApplyValue(*option, value, inlineValue.has_value());
     }
 
-    bool ApplyValue(const OptionSpec& spec, const std::string& value, bool inlineValue) {
-        std::string name = spec.name;
+    bool ApplyValue(const OptionDef& option, const std::string& value, bool inlineValue) {
+        std::string name = option.name;
         if (name == "--size" || name == "--count" || name == "--preset") {
             if (!m_style.empty())
                 return Fail("'" + m_style + "' and '" + name + "' exclude each other");
             m_style = name;
         }
         if (name == "--preset") return ApplyPreset(value);
-        spec.apply(m_result.arguments, value);
+        option.apply(m_result.arguments, value);
         // "--size 700 M": the unit as a word of its own.
         if (name == "--size" && !inlineValue && m_result.arguments.sizeOrCountText == value &&
             m_index + 1 < m_args.size() && ParseUnitWord(m_args[m_index + 1], m_result.arguments.unitKb))
@@ -216,7 +216,10 @@ private:
             return true;
         }
         std::string names;
-        for (const SizePreset& preset : SizePresets()) names += std::string(names.empty() ? "" : ", ") + preset.name;
+        for (const SizePreset& preset : SizePresets()) {
+            if (!names.empty()) names += ", ";
+            names += preset.name;
+        }
         return Fail("unknown preset '" + value + "' (one of: " + names + ")");
     }
 

@@ -4,18 +4,22 @@
 #   scripts/run.sh FILE   splits FILE with the defaults into FILE.pieces/ beside it
 #   scripts/run.sh        splits a 256 MiB sample (compressed, encrypted, verified),
 #                         joins it again and compares the result with the original
-set -euo pipefail
+set -Eeuo pipefail
+trap 'echo "run.sh: failed (line $LINENO, exit status $?)" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
-cd "$here"
 
 if [ $# -gt 1 ]; then
   echo "usage: scripts/run.sh [FILE]" >&2
   exit 2
 fi
-if [ $# -eq 1 ] && [ ! -f "$1" ]; then
-  echo "run.sh: '$1' is not a file" >&2
-  exit 1
+if [ $# -eq 1 ]; then
+  if [ ! -f "$1" ]; then
+    echo "run.sh: '$1' is not a file" >&2
+    exit 1
+  fi
+  file=$(realpath -- "$1")
 fi
+cd "$here"
 
 bash scripts/bootstrap.sh
 cmake --preset native >/dev/null
@@ -23,32 +27,37 @@ cmake --build --preset native
 kelmora="$here/build/native/cli/kelmora"
 
 human() { numfmt --to=iec-i --suffix=B "$1"; }
-# Runs a command and leaves its duration in seconds in $took.
+# Runs a command and leaves its duration in $took ("12.34s").
 timed() {
-  local start end
-  start=$(date +%s.%N)
+  local start end ms
+  start=$(date +%s%N)
   "$@"
-  end=$(date +%s.%N)
-  took=$(echo "$end - $start" | bc)
+  end=$(date +%s%N)
+  ms=$(((end - start) / 1000000))
+  took=$(printf '%d.%02ds' $((ms / 1000)) $((ms % 1000 / 10)))
 }
 
-list_pieces() {  # FOLDER
-  local count=0 total=0 size name
-  for name in "$1"/*; do
-    size=$(stat -c %s "$name")
-    printf '  %-40s %12s bytes\n' "$(basename "$name")" "$size"
-    count=$((count + 1)); total=$((total + size))
+list_pieces() {  # FOLDER: the first and last few, and the totals
+  local names=("$1"/*) count total=0 i size
+  count=${#names[@]}
+  for ((i = 0; i < count; i++)); do
+    size=$(stat -c %s "${names[i]}")
+    total=$((total + size))
+    if [ "$i" -lt 3 ] || [ "$i" -ge $((count - 2)) ]; then
+      printf '  %-32s %12s bytes\n' "$(basename "${names[i]}")" "$size"
+    elif [ "$i" -eq 3 ]; then
+      echo "  ... $((count - 5)) more"
+    fi
   done
   echo "  $count pieces, $(human "$total") in all"
 }
 
 if [ $# -eq 1 ]; then
-  file=$1
   dest="$file.pieces"
   echo
   echo "Splitting $file ($(human "$(stat -c %s "$file")")) into $dest/ with the defaults"
   timed "$kelmora" split "$file" --dest "$dest" --yes
-  echo "Made in ${took}s:"
+  echo "Made in $took:"
   list_pieces "$dest"
   echo "Join them with: $kelmora join '$dest/$(ls "$dest" | head -n 1)' --dest FOLDER"
   exit 0
@@ -76,21 +85,22 @@ awk 'BEGIN {
     for (i = 0; i < k; i++) line = line w[1 + int(rand() * n)] " "
     print line
   }
-}' | head -c 8388608 > "$work/text.part"
+}' > "$work/text.part"
+truncate -s 8388608 "$work/text.part"
 for _ in $(seq 16); do cat "$work/text.part"; done >> "$sample"
 rm "$work/text.part"
 head -c 24 /dev/urandom | base64 > "$work/password"
 chmod 600 "$work/password"
 
 echo
-echo "Splitting: kelmora split sample.bin --compress --encrypt --password-file PASSWORD --crc"
+echo "Splitting it: --compress --encrypt --password-file PASSWORD --crc"
 timed "$kelmora" split "$sample" --dest "$work/pieces" --yes --compress --encrypt \
   --password-file "$work/password" --crc
 split_time=$took
 list_pieces "$work/pieces"
 
 echo
-echo "Joining: kelmora join S_sample.000 --password-file PASSWORD"
+echo "Joining it: S_sample.000 --password-file PASSWORD"
 timed "$kelmora" join "$work/pieces/S_sample.000" --dest "$work/joined" --yes \
   --password-file "$work/password"
 join_time=$took
@@ -101,4 +111,4 @@ echo
 echo "Identical: sample.bin ($(human "$(stat -c %s "$sample")")) and its joined copy"
 echo "Pieces: $(ls "$work/pieces" | wc -l), $(human "$pieces_size") in all" \
      "($((pieces_size * 100 / $(stat -c %s "$sample")))% of the sample)"
-echo "Split (with checksum pass): ${split_time}s   Join (with verification): ${join_time}s"
+echo "Split (with checksum pass): $split_time   Join (with verification): $join_time"

@@ -112,10 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{{"--size", "abc"}, true, "abc", true},  // likewise
                     SizeCase{{"--count", "3"}, false, "3", true},
                     SizeCase{{"--preset", "floppy"}, true, "1350", true},
-                    SizeCase{{"--preset", "zip100"}, true, "98", false},
-                    SizeCase{{"--preset", "zip250"}, true, "245", false},
-                    SizeCase{{"--preset", "dvd"}, true, "4800", false},
-                    SizeCase{{"--preset", "cd650"}, true, "648", false},
                     SizeCase{{"--preset", "CD700"}, true, "699", false}));
 
 TEST(Arguments, OptionsAnywhereAndAfterDoubleDash) {

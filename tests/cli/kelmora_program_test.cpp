@@ -3,6 +3,7 @@
 // the terminal behaviour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>

@@ -7,9 +7,9 @@ namespace {
 
 class FileInfoView : public ::testing::Test {
 protected:
-    PieceSet Write(const std::string& folder, const PieceSetSpec& spec) {
+    PieceSet Write(const std::string& folder, const PieceSetPlan& plan) {
         platform::MakeFolder(folder);
-        PieceSet set = WritePieceSet(folder, spec);
+        PieceSet set = WritePieceSet(folder, plan);
         page.source = set.First();
         return set;
     }
@@ -21,14 +21,14 @@ protected:
 };
 
 TEST_F(FileInfoView, ShowsTheSixLines) {
-    PieceSetSpec spec;
-    spec.data = SampleBytes(1572864, 51);  // 1.5 MiB
-    spec.baseName = "name";
-    spec.firstPieceName = "name.000";
-    spec.originalName = "holiday.avi";
-    spec.compressed = true;
-    spec.crc = true;
-    Write(dir.Path(), spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(1572864, 51);  // 1.5 MiB
+    plan.baseName = "name";
+    plan.firstPieceName = "name.000";
+    plan.originalName = "holiday.avi";
+    plan.compressed = true;
+    plan.crc = true;
+    Write(dir.Path(), plan);
     page.fileInformation = "before";
 
     View();
@@ -66,18 +66,18 @@ TEST(FileInfoText, SizeIsWholeMegabytesAsASigned32BitNumber) {
 }
 
 TEST_F(FileInfoView, SmallSetShowsZeroMegabytes) {
-    PieceSetSpec spec;
-    spec.data = SampleBytes(1048575, 52);
-    Write(dir.Path(), spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(1048575, 52);
+    Write(dir.Path(), plan);
     View();
     EXPECT_NE(page.fileInformation.find("Total size:\t\t0 MBs\n"), std::string::npos);
 }
 
 TEST_F(FileInfoView, FilesWithoutARecordAtTheStartCannotBeDescribed) {
-    PieceSetSpec spec;
-    spec.data = SampleBytes(3000, 53);
-    spec.pieceBytes = 1000;
-    const PieceSet set = Write(dir.Path(), spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(3000, 53);
+    plan.pieceBytes = 1000;
+    const PieceSet set = Write(dir.Path(), plan);
     // A later piece, and a self-joining executable (record at its end).
     const std::string exe = dir.File("set.000.exe");
     std::vector<uint8_t> image = SampleBytes(4000, 54);
@@ -97,10 +97,10 @@ TEST_F(FileInfoView, FilesWithoutARecordAtTheStartCannotBeDescribed) {
 }
 
 TEST_F(FileInfoView, RenamedFirstPieceLeavesTheBoxAlone) {
-    PieceSetSpec spec;
-    spec.data = SampleBytes(3000, 55);
-    spec.firstPieceName = "renamed.bin";
-    Write(dir.Path(), spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(3000, 55);
+    plan.firstPieceName = "renamed.bin";
+    Write(dir.Path(), plan);
     page.fileInformation = "before";
     View();
     EXPECT_EQ(page.fileInformation, "before");
@@ -110,10 +110,10 @@ TEST_F(FileInfoView, RenamedFirstPieceLeavesTheBoxAlone) {
 
 TEST_F(FileInfoView, FolderNamedLikeAPieceIsEnough) {
     for (const char* folder : {"old.000", "old-000"}) {
-        PieceSetSpec spec;
-        spec.data = SampleBytes(3000, 56);
-        spec.firstPieceName = "renamed.bin";
-        Write(dir.File(folder), spec);
+        PieceSetPlan plan;
+        plan.data = SampleBytes(3000, 56);
+        plan.firstPieceName = "renamed.bin";
+        Write(dir.File(folder), plan);
         page.fileInformation.clear();
         View();
         EXPECT_EQ(page.fileInformation.rfind("Base filename:\t\tset\n", 0), 0u) << folder;

@@ -35,13 +35,13 @@ class JoinDamagedBlock : public JoinTest, public ::testing::WithParamInterface<D
 TEST_P(JoinDamagedBlock, IsReportedAndTheFilesStay) {
     for (const char* buffer : {"400", "2000"}) {
         SCOPED_TRACE(buffer);
-        PieceSetSpec spec;
-        spec.data = SampleBytes(900000, 31);
-        spec.compressed = true;
-        spec.crc = true;
-        spec.blockBytes = 300000;
-        spec.pieceBytes = 1;  // one block per piece
-        const PieceSet set = Write(spec);
+        PieceSetPlan plan;
+        plan.data = SampleBytes(900000, 31);
+        plan.compressed = true;
+        plan.crc = true;
+        plan.blockBytes = 300000;
+        plan.pieceBytes = 1;  // one block per piece
+        const PieceSet set = Write(plan);
         ASSERT_GE(set.pieces.size(), 3u);
         std::vector<uint8_t> second = ReadWholeFile(set.pieces[1]);
         GetParam().damage(second);
@@ -56,7 +56,7 @@ TEST_P(JoinDamagedBlock, IsReportedAndTheFilesStay) {
         // The blocks before the damage are in the output.
         const std::vector<uint8_t> joined = ReadWholeFile(Output());
         ASSERT_GE(joined.size(), 300000u);
-        EXPECT_TRUE(std::equal(joined.begin(), joined.begin() + 300000, spec.data.begin()));
+        EXPECT_TRUE(std::equal(joined.begin(), joined.begin() + 300000, plan.data.begin()));
     }
 }
 
@@ -71,20 +71,20 @@ TEST(JoinDamageFixture, GarbageBytesReallyFailToDecompress) {
 // An incompressible full block packs to more than a 400 KB buffer holds; the
 // read buffer is made big enough for any block a split can write.
 TEST_F(JoinTest, IncompressibleFullBlockFitsTheSmallestBuffer) {
-    PieceSetSpec spec;
-    spec.data = SampleBytes(65536, 32);  // the random half of the sample
-    spec.data.resize(kBlockBytes);
-    for (size_t i = 65536; i < spec.data.size(); ++i) spec.data[i] = spec.data[i % 65536] ^ uint8_t(i * 131);
-    spec.compressed = true;
-    spec.crc = true;
-    const PieceSet set = Write(spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(65536, 32);  // the random half of the sample
+    plan.data.resize(kBlockBytes);
+    for (size_t i = 65536; i < plan.data.size(); ++i) plan.data[i] = plan.data[i % 65536] ^ uint8_t(i * 131);
+    plan.compressed = true;
+    plan.crc = true;
+    const PieceSet set = Write(plan);
     std::vector<uint8_t> first = ReadWholeFile(set.First());
     ASSERT_GT(LoadLe32(first.data() + set.recordLength), 409601u) << "the block must overflow buffer + 1";
     options.bufferSizeText = "400";
 
     ASSERT_EQ(Join(), JobOutcome::Succeeded);
     ExpectJoined();
-    EXPECT_EQ(ReadWholeFile(Output()), spec.data);
+    EXPECT_EQ(ReadWholeFile(Output()), plan.data);
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ public:  // the case tables arrange a join through these
         page.destination = out;
     }
 
-    PieceSet Write(const PieceSetSpec& spec) {
-        PieceSet set = WritePieceSet(pieces, spec);
+    PieceSet Write(const PieceSetPlan& plan) {
+        PieceSet set = WritePieceSet(pieces, plan);
         page.source = set.First();
         return set;
     }

@@ -52,15 +52,15 @@ TEST_P(JoinRecordedName, IsReducedToAPlainNameInTheDestination) {
     const NameCase& c = GetParam();
     EXPECT_EQ(PlainOutputName(c.recorded), c.written ? std::optional<std::string>(c.written) : std::nullopt);
 
-    PieceSetSpec spec;
-    spec.data = SampleBytes(2000, 41);
-    spec.originalName = c.recorded;
-    Write(spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(2000, 41);
+    plan.originalName = c.recorded;
+    Write(plan);
     const JobOutcome outcome = Join();
     if (c.written) {
         EXPECT_EQ(outcome, JobOutcome::Succeeded);
         ExpectJoined();
-        EXPECT_EQ(ReadWholeFile(Output(c.written)), spec.data);
+        EXPECT_EQ(ReadWholeFile(Output(c.written)), plan.data);
     } else {
         EXPECT_EQ(outcome, JobOutcome::Failed);
         ExpectError(msg::kJoinBadOutputName);
@@ -83,12 +83,12 @@ class JoinOutputOverPiece : public JoinTest, public ::testing::WithParamInterfac
 
 TEST_P(JoinOutputOverPiece, IsRefusedBeforeAnythingIsTruncated) {
     const PieceClashCase& c = GetParam();
-    PieceSetSpec spec;
-    spec.data = SampleBytes(3000, 42);
-    spec.pieceBytes = 1000;
-    spec.firstPieceName = c.firstPiece;
-    spec.originalName = c.recorded;
-    const PieceSet set = Write(spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(3000, 42);
+    plan.pieceBytes = 1000;
+    plan.firstPieceName = c.firstPiece;
+    plan.originalName = c.recorded;
+    const PieceSet set = Write(plan);
     std::vector<std::vector<uint8_t>> before;
     for (const auto& piece : set.pieces) before.push_back(ReadWholeFile(piece));
     for (const std::string& destination : {pieces, pieces + platform::kPathSeparator + ".",
@@ -141,11 +141,11 @@ TEST_F(JoinTest, OutputOverPieceIsFoundWhateverTheSpellingOfTheFolder) {
         std::filesystem::path m_old;
     } cd(dir.Path());
 
-    PieceSetSpec spec;
-    spec.data = SampleBytes(3000, 44);
-    spec.pieceBytes = 1000;
-    spec.originalName = "set.001";
-    const PieceSet set = Write(spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(3000, 44);
+    plan.pieceBytes = 1000;
+    plan.originalName = "set.001";
+    const PieceSet set = Write(plan);
     const std::vector<uint8_t> before = ReadWholeFile(set.pieces[1]);
     const std::string relative = "pieces";
     for (const auto& [source, destination] : {std::pair{set.First(), relative},
@@ -168,15 +168,15 @@ TEST_F(JoinTest, OutputPathOver259IsRefusedWithoutCreatingIt) {
         platform::MakeFolder(deep);
     }
     ASSERT_EQ(platform::QueryPathKind(deep), platform::PathKind::Folder);
-    PieceSetSpec spec;
-    spec.data = SampleBytes(2000, 43);
-    spec.originalName = std::string(259 - deep.size(), 'n');  // one over with the separator
-    Write(spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(2000, 43);
+    plan.originalName = std::string(259 - deep.size(), 'n');  // one over with the separator
+    Write(plan);
     page.destination = deep;
 
     EXPECT_EQ(Join(), JobOutcome::Failed);
     ExpectError(msg::kJoinOutputPathTooLong);
-    EXPECT_FALSE(Exists(In(deep, spec.originalName)));
+    EXPECT_FALSE(Exists(In(deep, plan.originalName)));
 }
 
 }  // namespace

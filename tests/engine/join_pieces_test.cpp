@@ -16,22 +16,22 @@ struct FormatCase {
 class JoinFormats : public JoinTest, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(JoinFormats, RebuildsTheFileAndVerifiesIt) {
-    PieceSetSpec spec;
-    spec.data = SampleBytes(1300000, 11);
-    spec.compressed = GetParam().compressed;
-    spec.encrypted = GetParam().encrypted;
-    spec.cipherKind = GetParam().cipherKind;
-    spec.password = "Pa55wrd";  // 7 characters: chunks do not end on a password boundary
-    spec.crc = true;
-    spec.pieceBytes = 500000;  // whole Blowfish blocks per piece
-    const PieceSet set = Write(spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(1300000, 11);
+    plan.compressed = GetParam().compressed;
+    plan.encrypted = GetParam().encrypted;
+    plan.cipherKind = GetParam().cipherKind;
+    plan.password = "Pa55wrd";  // 7 characters: chunks do not end on a password boundary
+    plan.crc = true;
+    plan.pieceBytes = 500000;  // whole Blowfish blocks per piece
+    const PieceSet set = Write(plan);
     ASSERT_GE(set.pieces.size(), 2u);
-    prompter.passwords = {spec.password};
+    prompter.passwords = {plan.password};
 
     ASSERT_EQ(Join(), JobOutcome::Succeeded);
     ExpectJoined();
-    EXPECT_EQ(ReadWholeFile(Output()), spec.data);
-    EXPECT_EQ(prompter.passwordPrompts, spec.encrypted ? 1 : 0);
+    EXPECT_EQ(ReadWholeFile(Output()), plan.data);
+    EXPECT_EQ(prompter.passwordPrompts, plan.encrypted ? 1 : 0);
     ASSERT_GE(progress.statuses.size(), 3u);
     const size_t n = progress.statuses.size();
     EXPECT_EQ(progress.statuses[n - 3], msg::kStatusComplete);
@@ -54,11 +54,11 @@ INSTANTIATE_TEST_SUITE_P(Table, JoinFormats,
 TEST_F(JoinTest, EmptyOriginalGivesEmptyOutputAndComparesTheEmptyChecksum) {
     for (uint32_t recorded : {0u, 0x1234u}) {
         SCOPED_TRACE(recorded);
-        PieceSetSpec spec;
-        spec.crc = true;
-        spec.originalCrc = recorded;
-        spec.pieceCount = 3;
-        Write(spec);
+        PieceSetPlan plan;
+        plan.crc = true;
+        plan.originalCrc = recorded;
+        plan.pieceCount = 3;
+        Write(plan);
         WriteWholeFile(Output(), SampleBytes(100, 1));
         prompter.messages.clear();
 
@@ -74,28 +74,28 @@ TEST_F(JoinTest, EmptyOriginalGivesEmptyOutputAndComparesTheEmptyChecksum) {
 }
 
 TEST_F(JoinTest, OnePieceSetAsksForNothingMore) {
-    PieceSetSpec spec;
-    spec.data = SampleBytes(700000, 12);
-    spec.pieceBytes = 1 << 20;
-    spec.pieceCount = 5;  // planned more; the data say otherwise
-    ASSERT_EQ(Write(spec).pieces.size(), 1u);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(700000, 12);
+    plan.pieceBytes = 1 << 20;
+    plan.pieceCount = 5;  // planned more; the data say otherwise
+    ASSERT_EQ(Write(plan).pieces.size(), 1u);
 
     ASSERT_EQ(Join(), JobOutcome::Succeeded);
     ExpectJoined();
-    EXPECT_EQ(ReadWholeFile(Output()), spec.data);
+    EXPECT_EQ(ReadWholeFile(Output()), plan.data);
 }
 
 TEST_F(JoinTest, BlowfishPaddingIsTrimmedAndNoFurtherPieceIsAsked) {
     for (size_t size : {size_t{1001}, size_t{1000008 + 3}}) {
         SCOPED_TRACE(size);
-        PieceSetSpec spec;
-        spec.data = SampleBytes(size, 13);
-        spec.encrypted = true;
-        spec.cipherKind = kCipherBlowfish;
-        spec.password = "fish";
-        spec.pieceBytes = 500000;
-        spec.pieceCount = 9;
-        const PieceSet set = Write(spec);
+        PieceSetPlan plan;
+        plan.data = SampleBytes(size, 13);
+        plan.encrypted = true;
+        plan.cipherKind = kCipherBlowfish;
+        plan.password = "fish";
+        plan.pieceBytes = 500000;
+        plan.pieceCount = 9;
+        const PieceSet set = Write(plan);
         uint64_t stream = GetFileSizeByName(set.First()) - set.recordLength;
         for (size_t k = 1; k < set.pieces.size(); ++k) stream += GetFileSizeByName(set.pieces[k]);
         ASSERT_GT(stream, size) << "the pieces carry padding";
@@ -104,34 +104,34 @@ TEST_F(JoinTest, BlowfishPaddingIsTrimmedAndNoFurtherPieceIsAsked) {
 
         ASSERT_EQ(Join(), JobOutcome::Succeeded);
         ExpectJoined();
-        EXPECT_EQ(ReadWholeFile(Output()), spec.data);
+        EXPECT_EQ(ReadWholeFile(Output()), plan.data);
     }
 }
 
 TEST_F(JoinTest, ShortSetAsksForTheNextIndexAfterTheCount) {
-    PieceSetSpec spec;
-    spec.data = SampleBytes(25000, 14);
-    spec.pieceBytes = 10000;
-    spec.originalSize = 25010;
-    const PieceSet set = Write(spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(25000, 14);
+    plan.pieceBytes = 10000;
+    plan.originalSize = 25010;
+    const PieceSet set = Write(plan);
     ASSERT_EQ(set.pieces.size(), 3u);
     const std::string next = In(pieces, "set.003");
 
     EXPECT_EQ(Join(), JobOutcome::Aborted);
     ExpectMessages({{MissingPrompt(next), msg::kError, kStyleYesNo},
                     {msg::kAborted, msg::kWarning, kStyleOk | kIconWarning}});
-    EXPECT_EQ(ReadWholeFile(Output()), spec.data) << "the part joined stays";
+    EXPECT_EQ(ReadWholeFile(Output()), plan.data) << "the part joined stays";
 }
 
 TEST_F(JoinTest, MissingMiddlePieceSuppliedAtThePromptJoinsWithoutLoss) {
     for (bool compressed : {false, true}) {
         SCOPED_TRACE(compressed);
-        PieceSetSpec spec;
-        spec.data = SampleBytes(1000000, 15);
-        spec.compressed = compressed;
-        spec.pieceBytes = compressed ? 1 : 300000;  // compressed: one block per piece
-        spec.blockBytes = 300000;
-        const PieceSet set = Write(spec);
+        PieceSetPlan plan;
+        plan.data = SampleBytes(1000000, 15);
+        plan.compressed = compressed;
+        plan.pieceBytes = compressed ? 1 : 300000;  // compressed: one block per piece
+        plan.blockBytes = 300000;
+        const PieceSet set = Write(plan);
         ASSERT_GE(set.pieces.size(), 3u);
         const std::vector<uint8_t> middle = ReadWholeFile(set.pieces[1]);
         platform::RemoveFile(set.pieces[1]);
@@ -148,16 +148,16 @@ TEST_F(JoinTest, MissingMiddlePieceSuppliedAtThePromptJoinsWithoutLoss) {
         ExpectMessages({{MissingPrompt(set.pieces[1]), msg::kError, kStyleYesNo},
                         {MissingPrompt(set.pieces[1]), msg::kError, kStyleYesNo},
                         {msg::kFilesJoined, msg::kSuccess, kStyleOk | kIconInformation}});
-        EXPECT_EQ(ReadWholeFile(Output()), spec.data);
+        EXPECT_EQ(ReadWholeFile(Output()), plan.data);
         prompter.onMessage = nullptr;
     }
 }
 
 TEST_F(JoinTest, EmptyPieceCountsAsMissing) {
-    PieceSetSpec spec;
-    spec.data = SampleBytes(30000, 16);
-    spec.pieceBytes = 10000;
-    const PieceSet set = Write(spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(30000, 16);
+    plan.pieceBytes = 10000;
+    const PieceSet set = Write(plan);
     const std::vector<uint8_t> middle = ReadWholeFile(set.pieces[1]);
     WriteWholeFile(set.pieces[1], {});
     prompter.onMessage = [&](const RecordedMessage&) { WriteWholeFile(set.pieces[1], middle); };
@@ -165,7 +165,7 @@ TEST_F(JoinTest, EmptyPieceCountsAsMissing) {
 
     ASSERT_EQ(Join(), JobOutcome::Succeeded);
     EXPECT_EQ(prompter.messages.front().text, MissingPrompt(set.pieces[1]));
-    EXPECT_EQ(ReadWholeFile(Output()), spec.data);
+    EXPECT_EQ(ReadWholeFile(Output()), plan.data);
 }
 
 struct PasswordCase {
@@ -177,16 +177,16 @@ struct PasswordCase {
 class JoinWrongPassword : public JoinTest, public ::testing::WithParamInterface<PasswordCase> {
 protected:
     PieceSet WriteEncrypted(bool crc) {
-        PieceSetSpec spec;
-        spec.data = SampleBytes(600000, 17);
-        spec.encrypted = true;
-        spec.cipherKind = GetParam().cipherKind;
-        spec.compressed = GetParam().compressed;
-        spec.password = "right";
-        spec.crc = crc;
-        spec.pieceBytes = 200000;
-        m_data = spec.data;
-        return Write(spec);
+        PieceSetPlan plan;
+        plan.data = SampleBytes(600000, 17);
+        plan.encrypted = true;
+        plan.cipherKind = GetParam().cipherKind;
+        plan.compressed = GetParam().compressed;
+        plan.password = "right";
+        plan.crc = crc;
+        plan.pieceBytes = 200000;
+        m_data = plan.data;
+        return Write(plan);
     }
     std::vector<uint8_t> m_data;
 };
@@ -222,11 +222,11 @@ INSTANTIATE_TEST_SUITE_P(Table, JoinWrongPassword,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(JoinTest, CorruptPlainSetFailsWithThePlainText) {
-    PieceSetSpec spec;
-    spec.data = SampleBytes(50000, 18);
-    spec.crc = true;
-    spec.pieceBytes = 20000;
-    const PieceSet set = Write(spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(50000, 18);
+    plan.crc = true;
+    plan.pieceBytes = 20000;
+    const PieceSet set = Write(plan);
     std::vector<uint8_t> second = ReadWholeFile(set.pieces[1]);
     second[100] ^= 0x5A;
     WriteWholeFile(set.pieces[1], second);
@@ -266,12 +266,12 @@ private:
 TEST_F(JoinTest, StopDuringTheCopyEndsAfterTheChunkInFlight) {
     for (bool compressed : {false, true}) {
         SCOPED_TRACE(compressed);
-        PieceSetSpec spec;
-        spec.data = SampleBytes(5 * 409600 + 123, 19);
-        spec.compressed = compressed;
-        spec.crc = true;
-        spec.pieceBytes = 3 << 20;
-        Write(spec);
+        PieceSetPlan plan;
+        plan.data = SampleBytes(5 * 409600 + 123, 19);
+        plan.compressed = compressed;
+        plan.crc = true;
+        plan.pieceBytes = 3 << 20;
+        Write(plan);
         options.deletePiecesAfterJoin = true;
         prompter.messages.clear();
         StopAtPosition stopper(page.running, 2 * 409600);
@@ -280,32 +280,32 @@ TEST_F(JoinTest, StopDuringTheCopyEndsAfterTheChunkInFlight) {
         EXPECT_TRUE(prompter.messages.empty());
         const std::vector<uint8_t> joined = ReadWholeFile(Output());
         ASSERT_EQ(joined.size(), 3u * 409600);
-        EXPECT_TRUE(std::equal(joined.begin(), joined.end(), spec.data.begin()));
+        EXPECT_TRUE(std::equal(joined.begin(), joined.end(), plan.data.begin()));
         for (const auto& s : stopper.statuses) EXPECT_NE(s, msg::kStatusComplete);
         EXPECT_TRUE(Exists(page.source));
     }
 }
 
 TEST_F(JoinTest, StopDuringVerificationEndsWithoutAMessage) {
-    PieceSetSpec spec;
-    spec.data = SampleBytes(300000, 20);
-    spec.crc = true;
-    Write(spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(300000, 20);
+    plan.crc = true;
+    Write(plan);
     options.deletePiecesAfterJoin = true;
     StopWhenVerifying stopper(page.running);
 
     EXPECT_EQ(Join(stopper), JobOutcome::Stopped);
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_EQ(stopper.statuses.back(), msg::kStatusVerifying);
-    EXPECT_EQ(ReadWholeFile(Output()), spec.data);
+    EXPECT_EQ(ReadWholeFile(Output()), plan.data);
     EXPECT_TRUE(Exists(page.source));
 }
 
 TEST_F(JoinTest, StopWhileAskingForAPieceEndsOnceItIsOpened) {
-    PieceSetSpec spec;
-    spec.data = SampleBytes(30000, 21);
-    spec.pieceBytes = 10000;
-    const PieceSet set = Write(spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(30000, 21);
+    plan.pieceBytes = 10000;
+    const PieceSet set = Write(plan);
     const std::vector<uint8_t> middle = ReadWholeFile(set.pieces[1]);
     platform::RemoveFile(set.pieces[1]);
     prompter.onMessage = [&](const RecordedMessage&) {
@@ -320,11 +320,11 @@ TEST_F(JoinTest, StopWhileAskingForAPieceEndsOnceItIsOpened) {
 }
 
 TEST_F(JoinTest, DeletionRemovesExactlyTheCountedPieces) {
-    PieceSetSpec spec;
-    spec.data = SampleBytes(30000, 22);
-    spec.pieceBytes = 10000;
-    spec.pieceCount = 5;
-    const PieceSet set = Write(spec);  // 0..2 hold data
+    PieceSetPlan plan;
+    plan.data = SampleBytes(30000, 22);
+    plan.pieceBytes = 10000;
+    plan.pieceCount = 5;
+    const PieceSet set = Write(plan);  // 0..2 hold data
     WriteWholeFile(In(pieces, "set.003"), {});  // the empty last piece a split may leave
     WriteWholeFile(In(pieces, "set.005"), {1, 2, 3});  // beyond the count
     WriteWholeFile(In(pieces, "notes.txt"), {4});
@@ -336,13 +336,13 @@ TEST_F(JoinTest, DeletionRemovesExactlyTheCountedPieces) {
     EXPECT_FALSE(Exists(In(pieces, "set.003")));
     EXPECT_TRUE(Exists(In(pieces, "set.005")));
     EXPECT_TRUE(Exists(In(pieces, "notes.txt")));
-    EXPECT_EQ(ReadWholeFile(Output()), spec.data);
+    EXPECT_EQ(ReadWholeFile(Output()), plan.data);
 }
 
 TEST_F(JoinTest, DeleteBoxIsReadWhenTheJoinHasFinished) {
-    PieceSetSpec spec;
-    spec.data = SampleBytes(900000, 23);
-    const PieceSet set = Write(spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(900000, 23);
+    const PieceSet set = Write(plan);
     // Ticked while the copy runs.
     class TickDelete : public FakeProgress {
     public:
@@ -370,11 +370,11 @@ TEST_F(JoinTest, FailedOutputWriteIsReportedAndNothingIsDeleted) {
     for (bool compressed : {false, true}) {
         for (uint64_t after : {uint64_t{0}, uint64_t{409600 + 17}, uint64_t{999999}}) {
             SCOPED_TRACE(std::to_string(compressed) + " after " + std::to_string(after));
-            PieceSetSpec spec;
-            spec.data = SampleBytes(1000000, 24);
-            spec.compressed = compressed;
-            spec.pieceBytes = 600000;
-            const PieceSet set = Write(spec);
+            PieceSetPlan plan;
+            plan.data = SampleBytes(1000000, 24);
+            plan.compressed = compressed;
+            plan.pieceBytes = 600000;
+            const PieceSet set = Write(plan);
             options.deletePiecesAfterJoin = true;
             prompter.messages.clear();
             {

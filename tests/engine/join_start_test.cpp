@@ -64,11 +64,11 @@ const StartCase kStartCases[] = {
      {Error(msg::kIncorrectInputFile)}, std::nullopt, JobOutcome::Failed},
     {"PieceCountZero",
      [](JoinTest& t, const PieceSet&) {
-         PieceSetSpec spec;
-         spec.data = SampleBytes(100, 4);
-         spec.firstPieceName = "zero.000";
-         spec.pieceCount = 0;
-         t.page.source = WritePieceSet(t.pieces, spec).First();
+         PieceSetPlan plan;
+         plan.data = SampleBytes(100, 4);
+         plan.firstPieceName = "zero.000";
+         plan.pieceCount = 0;
+         t.page.source = WritePieceSet(t.pieces, plan).First();
      },
      {Error(msg::kIncorrectInputFile)}, std::nullopt, JobOutcome::Failed},
     {"OutputCannotBeCreated",
@@ -79,10 +79,10 @@ const StartCase kStartCases[] = {
 class JoinStartRefusal : public JoinTest, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(JoinStartRefusal, ShowsItsBoxAndLeavesTheFilesAlone) {
-    PieceSetSpec spec;
-    spec.data = SampleBytes(3000, 1);
-    spec.pieceBytes = 1000;
-    const PieceSet set = Write(spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(3000, 1);
+    plan.pieceBytes = 1000;
+    const PieceSet set = Write(plan);
     std::vector<std::vector<uint8_t>> before;
     for (const auto& piece : set.pieces) before.push_back(ReadWholeFile(piece));
 
@@ -124,12 +124,12 @@ class JoinBufferAccepted : public JoinTest, public ::testing::WithParamInterface
 TEST_P(JoinBufferAccepted, ReadsInChunksOfTheBufferSize) {
     for (bool compressed : {false, true}) {
         SCOPED_TRACE(compressed ? "compressed" : "plain");
-        PieceSetSpec spec;
-        spec.data = SampleBytes(1100000, 2);
-        spec.compressed = compressed;
-        spec.pieceBytes = 4 << 20;
-        spec.firstPieceName = compressed ? "c.000" : "p.000";
-        Write(spec);
+        PieceSetPlan plan;
+        plan.data = SampleBytes(1100000, 2);
+        plan.compressed = compressed;
+        plan.pieceBytes = 4 << 20;
+        plan.firstPieceName = compressed ? "c.000" : "p.000";
+        Write(plan);
         options.bufferSizeText = GetParam().buffer;
         options.rateText = GetParam().rate;
         progress.positions.clear();
@@ -142,7 +142,7 @@ TEST_P(JoinBufferAccepted, ReadsInChunksOfTheBufferSize) {
             // Plain sets are read buffer by buffer.
             EXPECT_EQ(progress.positions, (std::vector<uint32_t>{0, 0, b, 2 * b, 1100000}));
         }
-        EXPECT_EQ(ReadWholeFile(Output()), spec.data);
+        EXPECT_EQ(ReadWholeFile(Output()), plan.data);
     }
 }
 
@@ -151,11 +151,11 @@ INSTANTIATE_TEST_SUITE_P(Table, JoinBufferAccepted,
                                            BufferCase{" +500", "25", 512000}));
 
 TEST_F(JoinTest, CancelledPasswordEndsSilentlyWithoutOutput) {
-    PieceSetSpec spec;
-    spec.data = SampleBytes(5000, 5);
-    spec.encrypted = true;
-    spec.password = "secret";
-    Write(spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(5000, 5);
+    plan.encrypted = true;
+    plan.password = "secret";
+    Write(plan);
 
     EXPECT_EQ(Join(), JobOutcome::Aborted);
     EXPECT_EQ(prompter.passwordPrompts, 1);
@@ -165,46 +165,46 @@ TEST_F(JoinTest, CancelledPasswordEndsSilentlyWithoutOutput) {
 }
 
 TEST_F(JoinTest, PasswordIsAskedOnlyForEncryptedSets) {
-    PieceSetSpec spec;
-    spec.data = SampleBytes(5000, 6);
-    Write(spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(5000, 6);
+    Write(plan);
     EXPECT_EQ(Join(), JobOutcome::Succeeded);
     EXPECT_EQ(prompter.passwordPrompts, 0);
 }
 
 TEST_F(JoinTest, DestinationEndingWithSeparatorStillWritesIntoIt) {
-    PieceSetSpec spec;
-    spec.data = SampleBytes(5000, 7);
-    Write(spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(5000, 7);
+    Write(plan);
     page.destination = out + platform::kPathSeparator;
 
     ASSERT_EQ(Join(), JobOutcome::Succeeded);
     ExpectJoined();
-    EXPECT_EQ(ReadWholeFile(Output()), spec.data);
+    EXPECT_EQ(ReadWholeFile(Output()), plan.data);
 }
 
 TEST_F(JoinTest, MissingDestinationIsCreatedWhenTheUserAgrees) {
-    PieceSetSpec spec;
-    spec.data = SampleBytes(5000, 8);
-    Write(spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(5000, 8);
+    Write(plan);
     page.destination = dir.File("new") + platform::kPathSeparator + "deeper";
     prompter.answers = {Answer::Yes};
 
     ASSERT_EQ(Join(), JobOutcome::Succeeded);
     ExpectMessages({{msg::kCreateDestination, msg::kError, kStyleYesNo},
                     {msg::kFilesJoined, msg::kSuccess, kStyleOk | kIconInformation}});
-    EXPECT_EQ(ReadWholeFile(In(page.destination, "original.bin")), spec.data);
+    EXPECT_EQ(ReadWholeFile(In(page.destination, "original.bin")), plan.data);
 }
 
 TEST_F(JoinTest, ExistingOutputIsOverwrittenWithoutAQuestion) {
-    PieceSetSpec spec;
-    spec.data = SampleBytes(5000, 9);
-    Write(spec);
+    PieceSetPlan plan;
+    plan.data = SampleBytes(5000, 9);
+    Write(plan);
     WriteWholeFile(Output(), SampleBytes(20000, 10));
 
     ASSERT_EQ(Join(), JobOutcome::Succeeded);
     ExpectJoined();
-    EXPECT_EQ(ReadWholeFile(Output()), spec.data);
+    EXPECT_EQ(ReadWholeFile(Output()), plan.data);
 }
 
 }  // namespace

@@ -48,14 +48,14 @@ std::vector<std::vector<uint8_t>> CutPlain(const std::vector<uint8_t>& stream, u
 }
 
 // Whole blocks per piece; packed bytes count towards the piece size.
-std::vector<std::vector<uint8_t>> CutBlocks(const std::vector<uint8_t>& stream, const PieceSetSpec& spec) {
+std::vector<std::vector<uint8_t>> CutBlocks(const std::vector<uint8_t>& stream, const PieceSetPlan& plan) {
     std::vector<std::vector<uint8_t>> pieces(1);
     uint64_t fill = 0;
-    for (size_t at = 0; at < stream.size(); at += spec.blockBytes) {
-        const uint32_t length = static_cast<uint32_t>(std::min<size_t>(spec.blockBytes, stream.size() - at));
+    for (size_t at = 0; at < stream.size(); at += plan.blockBytes) {
+        const uint32_t length = static_cast<uint32_t>(std::min<size_t>(plan.blockBytes, stream.size() - at));
         const std::vector<uint8_t> block = CompressedBlockBytes(stream.data() + at, length);
         const uint64_t packed = block.size() - kBlockHeaderBytes;
-        if (fill > 0 && fill + packed > spec.pieceBytes) {
+        if (fill > 0 && fill + packed > plan.pieceBytes) {
             pieces.emplace_back();
             fill = 0;
         }
@@ -65,19 +65,19 @@ std::vector<std::vector<uint8_t>> CutBlocks(const std::vector<uint8_t>& stream, 
     return pieces;
 }
 
-FileInfoRecord RecordOf(const PieceSetSpec& spec, int32_t piecesWritten) {
+FileInfoRecord RecordOf(const PieceSetPlan& plan, int32_t piecesWritten) {
     FileInfoRecord record;
     InitFileInfo(record);
     SetRecordSignature(record);
-    SetFixedText(record.baseName, spec.baseName);
-    SetFixedText(record.originalName, spec.originalName);
-    record.pieceCount = spec.pieceCount.value_or(piecesWritten);
-    record.originalSize = spec.originalSize.value_or(spec.data.size());
-    record.encrypted = spec.encrypted;
-    record.compressed = spec.compressed;
-    record.crcEnabled = spec.crc;
-    record.originalCrc = spec.crc ? spec.originalCrc.value_or(Crc32Of(spec.data)) : 0;
-    record.cipherKind = spec.cipherKind;
+    SetFixedText(record.baseName, plan.baseName);
+    SetFixedText(record.originalName, plan.originalName);
+    record.pieceCount = plan.pieceCount.value_or(piecesWritten);
+    record.originalSize = plan.originalSize.value_or(plan.data.size());
+    record.encrypted = plan.encrypted;
+    record.compressed = plan.compressed;
+    record.crcEnabled = plan.crc;
+    record.originalCrc = plan.crc ? plan.originalCrc.value_or(Crc32Of(plan.data)) : 0;
+    record.cipherKind = plan.cipherKind;
     return record;
 }
 
@@ -91,17 +91,17 @@ void WriteFileOrThrow(const std::string& path, FileInfoRecord* record, const std
 
 }  // namespace
 
-std::vector<std::vector<uint8_t>> EncodePieces(const PieceSetSpec& spec) {
+std::vector<std::vector<uint8_t>> EncodePieces(const PieceSetPlan& plan) {
     const std::vector<uint8_t> stream =
-        spec.encrypted ? EncryptStream(spec.data, spec.cipherKind, spec.password) : spec.data;
-    return spec.compressed ? CutBlocks(stream, spec) : CutPlain(stream, spec.pieceBytes);
+        plan.encrypted ? EncryptStream(plan.data, plan.cipherKind, plan.password) : plan.data;
+    return plan.compressed ? CutBlocks(stream, plan) : CutPlain(stream, plan.pieceBytes);
 }
 
-PieceSet WritePieceSet(const std::string& folder, const PieceSetSpec& spec) {
-    const std::vector<std::vector<uint8_t>> parts = EncodePieces(spec);
-    FileInfoRecord record = RecordOf(spec, static_cast<int32_t>(parts.size()));
+PieceSet WritePieceSet(const std::string& folder, const PieceSetPlan& plan) {
+    const std::vector<std::vector<uint8_t>> parts = EncodePieces(plan);
+    FileInfoRecord record = RecordOf(plan, static_cast<int32_t>(parts.size()));
     PieceSet set;
-    const std::string first = folder + platform::kPathSeparator + spec.firstPieceName;
+    const std::string first = folder + platform::kPathSeparator + plan.firstPieceName;
     for (size_t k = 0; k < parts.size(); ++k) {
         const auto name = DerivePieceName(first, static_cast<int>(k));
         if (!name) throw std::runtime_error("piece name too long");

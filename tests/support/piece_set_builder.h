@@ -10,7 +10,7 @@
 #include "common/ciphers.h"
 #include "common/lzo_block.h"
 
-struct PieceSetSpec {
+struct PieceSetPlan {
     std::vector<uint8_t> data;  // the original file
     std::string originalName = "original.bin";
     std::string baseName = "set";
@@ -36,10 +36,10 @@ struct PieceSet {
 };
 
 // The encoded stream, cut into the parts that go into each piece.
-std::vector<std::vector<uint8_t>> EncodePieces(const PieceSetSpec& spec);
+std::vector<std::vector<uint8_t>> EncodePieces(const PieceSetPlan& plan);
 
 // Writes the set into `folder`; the pieces are named from firstPieceName.
-PieceSet WritePieceSet(const std::string& folder, const PieceSetSpec& spec);
+PieceSet WritePieceSet(const std::string& folder, const PieceSetPlan& plan);
 
 uint32_t Crc32Of(const std::vector<uint8_t>& bytes);
 
