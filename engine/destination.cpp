@@ -23,9 +23,9 @@ platform::PathKind KindOf(const std::string& path) {
     return platform::QueryPathKind(WithoutTrailingSeparator(path));
 }
 
-bool RefuseDestination(IPrompter& prompter) {
+DestinationCheck RefuseDestination(IPrompter& prompter) {
     prompter.Message(msg::kBadDestination, msg::kError, kStyleOk | kIconError);
-    return false;
+    return DestinationCheck::Refused;
 }
 
 // The folder that holds `path`, in a form the free-space query accepts.
@@ -49,11 +49,16 @@ uint64_t PieceSpaceNeeded(int k, uint64_t sourceSize, uint64_t pieceSize) {
 }  // namespace
 
 bool EnsureDestinationFolder(IPrompter& prompter, std::string& folder) {
+    return CheckDestinationFolder(prompter, folder) == DestinationCheck::Ready;
+}
+
+DestinationCheck CheckDestinationFolder(IPrompter& prompter, std::string& folder) {
     platform::PathKind kind = KindOf(folder);
-    if (kind == platform::PathKind::Folder) return true;
+    if (kind == platform::PathKind::Folder) return DestinationCheck::Ready;
     if (kind == platform::PathKind::File) return RefuseDestination(prompter);
 
-    if (prompter.Message(msg::kCreateDestination, msg::kError, kStyleYesNo) != Answer::Yes) return false;
+    if (prompter.Message(msg::kCreateDestination, msg::kError, kStyleYesNo) != Answer::Yes)
+        return DestinationCheck::Declined;
 
     if (folder.empty() || !IsSeparator(folder.back())) folder += platform::kPathSeparator;
     // Create each missing level from the top; a level that cannot be made
@@ -71,7 +76,7 @@ bool EnsureDestinationFolder(IPrompter& prompter, std::string& folder) {
             return RefuseDestination(prompter);
         }
     }
-    return true;
+    return DestinationCheck::Ready;
 }
 
 bool CheckPieceSpace(const std::string& piecePath, int k, uint64_t sourceSize, uint64_t pieceSize,

@@ -10,6 +10,11 @@
 // Appends a separator to `folder` when it creates folders.
 bool EnsureDestinationFolder(IPrompter& prompter, std::string& folder);
 
+// The same check, telling the two ways it can say no apart: a destination
+// refused with an error message, or the user's No to creating it.
+enum class DestinationCheck { Ready, Refused, Declined };
+DestinationCheck CheckDestinationFolder(IPrompter& prompter, std::string& folder);
+
 // True when the volume has room for piece k (perhaps after a disk change).
 bool CheckPieceSpace(const std::string& piecePath, int k, uint64_t sourceSize, uint64_t pieceSize,
                      IPrompter& prompter);

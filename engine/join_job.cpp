@@ -24,29 +24,15 @@ struct PasswordScope {
     ~PasswordScope() { WipeText(text); }
 };
 
-// Remembers the last text shown, so that a refused destination (an error)
-// can be told from a declined question (the user's choice).
-class LastTextPrompter final : public IPrompter {
-public:
-    explicit LastTextPrompter(IPrompter& inner) : m_inner(inner) {}
-    Answer Message(const std::string& text, const std::string& caption, unsigned style) override {
-        m_lastText = text;
-        return m_inner.Message(text, caption, style);
-    }
-    std::string AskPassword() override { return m_inner.AskPassword(); }
-    const std::string& LastText() const { return m_lastText; }
-
-private:
-    IPrompter& m_inner;
-    std::string m_lastText;
-};
-
 JobOutcome CheckDestination(IPrompter& prompter, const std::string& folder) {
-    LastTextPrompter noting(prompter);
     // The check may append a separator; that stays with its copy.
     std::string copy = folder;
-    if (EnsureDestinationFolder(noting, copy)) return JobOutcome::Succeeded;
-    return noting.LastText() == msg::kBadDestination ? JobOutcome::Failed : JobOutcome::Aborted;
+    switch (CheckDestinationFolder(prompter, copy)) {
+    case DestinationCheck::Ready: return JobOutcome::Succeeded;
+    case DestinationCheck::Refused: return JobOutcome::Failed;
+    case DestinationCheck::Declined: break;
+    }
+    return JobOutcome::Aborted;
 }
 
 JobOutcome FieldError(JoinContext& context, const char* text, Field field) {
