@@ -2,11 +2,12 @@
 # Measures kelmora's split and join against the usual tools on one machine,
 # in one run, and prints the ratios. Run by hand: bench/split_join.sh [SIZE_MIB]
 # Each command runs three times on a warm cache; the fastest run counts.
+# KELMORA=path/to/kelmora measures another build than the native preset's.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 size_mib=${1:-1024}
-kelmora="$here/build/native/cli/kelmora"
-[ -x "$kelmora" ] || { echo "build the native preset first (scripts/run.sh or cmake --build --preset native)"; exit 1; }
+kelmora=${KELMORA:-"$here/build/native/cli/kelmora"}
+[ -x "$kelmora" ] || { echo "$kelmora not found: build the native preset first (scripts/run.sh or cmake --build --preset native)"; exit 1; }
 command -v lzop >/dev/null || { echo "lzop is needed (scripts/bootstrap.sh installs it)"; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (scripts/bootstrap.sh installs it)"; exit 1; }
 
@@ -37,6 +38,8 @@ best_of() {
   local best="" mem=0
   for _ in 1 2 3; do
     rm -rf "$work/out"; mkdir -p "$work/out"
+    # Writeback of earlier output would land on whichever command runs next.
+    sync
     local t0 t1 m
     t0=$(date +%s.%N)
     /usr/bin/time -f '%M' -o "$work/mem" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }

@@ -16,11 +16,18 @@ constexpr unsigned long kCrcStatusSize = 24;
 
 constexpr size_t kCrcMappedViewBytes = 10485760;  // 10 MiB
 constexpr size_t kCrcReadBlockBytes = 65536;
+// Threads the jobs give a whole-file checksum: enough to read a cached file
+// at memory speed, few enough to leave the machine to others.
+constexpr unsigned kCrcReadThreads = 4;
 
 // Raw update without a table object: reflected CRC-32 register update, the
 // fastest method this CPU offers. `crc` is the running register (not
 // complemented).
 uint32_t Crc32Update(uint32_t crc, const void* data, size_t n);
+
+// The checksum of A followed by B, from the checksums of A and of B and
+// the length of B.
+uint32_t Crc32Combine(uint32_t first, uint32_t second, uint64_t secondLength);
 
 // The individual methods, for tests and the benchmark.
 uint32_t Crc32UpdateTable(uint32_t crc, const void* data, size_t n);      // one lookup a byte
@@ -44,6 +51,13 @@ public:
 
     unsigned long ChecksumFileMapped(const std::string& path, uint32_t& checksum);
     unsigned long ChecksumFileRead(const std::string& path, uint32_t& checksum);
+    // The checksum ChecksumFileRead gives, read by up to `threads` threads
+    // at once (no more than the processors), taking turns by 1 MiB chunks,
+    // each in read blocks with the flag read before each block. After a
+    // stop the checksum is of no use. Status as for ChecksumFileRead, 24
+    // when the size cannot be had; a chunk that comes up short is a fault.
+    // OnBytesChecked is not called.
+    unsigned long ChecksumFileParallel(const std::string& path, uint32_t& checksum, unsigned threads);
 
     static bool QueryFileSize(platform::FileMapping& file, uint64_t& size);
 

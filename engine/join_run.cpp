@@ -1,6 +1,7 @@
 #include "engine/join_run.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "common/crc32.h"
 #include "common/piece_names.h"
@@ -32,6 +33,8 @@ public:
         // Raw bytes need no trip through our buffer.
         m_direct = !format.compressed &&
                    (!format.encrypted || (format.cipherKind != kCipherBlowfish && format.cipherKind != kCipherXor));
+        // Where the OS cannot copy in the kernel, the chunks pass through here.
+        if (m_direct) m_scratch.resize(m_bufferBytes);
     }
 
     JobOutcome Run();
@@ -56,6 +59,7 @@ private:
     Throttle m_throttle;
     ProgressState m_progress;
     bool m_direct = false;
+    std::vector<uint8_t> m_scratch;
     uint64_t m_written = 0;
     uint64_t m_read = 0;
     int m_pieceCounter = 0;
@@ -124,7 +128,8 @@ PieceEnd PieceLoop::CopyDirect() {
         if (!Running()) return PieceEnd::Stopped;
         const uint64_t want = std::min<uint64_t>(m_bufferBytes, m_record.originalSize - m_written);
         bool writeOk = true;
-        const uint64_t copied = platform::CopyRange(m_files.piece, m_files.output, want, writeOk);
+        const uint64_t copied = platform::CopyRange(m_files.piece, m_files.output, want, writeOk, m_scratch.data(),
+                                                    m_scratch.size());
         if (!writeOk) return PieceEnd::WriteFailed;
         if (m_files.piece.ReadFailed()) return PieceEnd::ReadFailed;
         if (copied == 0) return PieceEnd::Exhausted;
@@ -182,7 +187,9 @@ bool PieceLoop::Verify() {
     checker.BuildTable();
     checker.SetRunningFlag(&m_context.page.Running());
     uint32_t checksum = 0;
-    checker.ChecksumFileRead(m_files.outputPath, checksum);
+    // Read back by a few threads at once: one alone reads a cached file far
+    // slower than the memory could deliver it.
+    checker.ChecksumFileParallel(m_files.outputPath, checksum, kCrcReadThreads);
     checker.FreeTable();
     return checksum == m_record.originalCrc;
 }

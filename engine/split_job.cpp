@@ -13,6 +13,7 @@
 #include "engine/messages.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
+#include "engine/source_reader.h"
 #include "engine/split_buffers.h"
 #include "engine/split_names.h"
 #include "engine/split_pieces.h"
@@ -54,7 +55,9 @@ JobOutcome PrepareDestination(SplitContext& c, SplitPlan& plan) {
     return prompter.LastText() == msg::kBadDestination ? JobOutcome::Failed : JobOutcome::Aborted;
 }
 
-// The whole-file CRC, stopped early by the page's Stop like the copy.
+// The whole-file CRC, stopped early by the page's Stop like the copy. Read
+// by a few threads at once: one alone reads a cached file far slower than
+// the memory could deliver it.
 unsigned long ChecksumSource(SplitContext& c, const SplitPlan& plan, uint32_t& crc) {
     crc = 0;
     if (plan.sourceSize == 0 || plan.crcDisabled) return 0;
@@ -62,7 +65,7 @@ unsigned long ChecksumSource(SplitContext& c, const SplitPlan& plan, uint32_t& c
     CCrcChecker checker;
     checker.SetRunningFlag(&c.page.Running());
     checker.BuildTable();
-    unsigned long status = checker.ChecksumFileMapped(plan.source, crc);
+    unsigned long status = checker.ChecksumFileParallel(plan.source, crc, kCrcReadThreads);
     checker.FreeTable();
     return status;
 }
@@ -110,15 +113,15 @@ public:
     JobOutcome Run() {
         PrepareProgress(m_c.progress, m_progress, m_plan.sourceSize);
         std::atomic<bool>& running = m_c.page.Running();
-        uint8_t* buffer = m_buffers.read.data();
+        // Reading the next buffer overlaps writing this one: the two take
+        // about as long, so together they take about half.
+        SourceReader reader(m_source, m_plan.bufferBytes, m_buffers.read.data());
         for (;;) {
             if (!running.load()) return JobOutcome::Stopped;
-            size_t n = m_source.Read(buffer, m_plan.bufferBytes);
-            if (m_source.ReadFailed()) return ShowError(m_c.prompter, msg::kSourceReadFailed);
-            if (n == 0) break;
-            if (m_plan.encrypt) m_xorPosition = XorCipherApply(m_xorPosition, m_plan.password.c_str(), buffer, n);
-            PieceStep step = m_plan.compress ? WriteBlocks(buffer, n) : m_writer.WriteStream(buffer, n);
+            size_t n = 0;
+            PieceStep step = NextBuffer(reader, n);
             if (step != PieceStep::Ok) return OutcomeOf(step);
+            if (n == 0) break;
             m_done += n;
             m_throttle.Account(m_done);
             // "Complete" waits until the last piece is closed and whole.
@@ -132,6 +135,20 @@ public:
     void ShowComplete() { ReportProgress(m_c.progress, m_progress, m_plan.sourceSize, m_plan.sourceSize); }
 
 private:
+    // One buffer of up to B source bytes into the pieces; n = 0 at the end
+    // of the source.
+    PieceStep NextBuffer(SourceReader& reader, size_t& n) {
+        SourceReader::Buffer buffer = reader.Next();
+        n = buffer.n;
+        if (buffer.readFailed) {
+            ShowError(m_c.prompter, msg::kSourceReadFailed);
+            return PieceStep::Failed;
+        }
+        if (n == 0) return PieceStep::Ok;
+        if (m_plan.encrypt) m_xorPosition = XorCipherApply(m_xorPosition, m_plan.password.c_str(), buffer.data, n);
+        return m_plan.compress ? WriteBlocks(buffer.data, n) : m_writer.WriteStream(buffer.data, n);
+    }
+
     PieceStep WriteBlocks(const uint8_t* data, size_t n) {
         uint8_t* block = m_buffers.block.data();
         for (size_t offset = 0; offset < n; offset += kBlockBytes) {

@@ -186,13 +186,18 @@ bool File::QueryPosition(uint64_t& position) const {
 
 namespace {
 
-uint64_t BufferedCopy(File& in, File& out, uint64_t n, bool& writeOk) {
-    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(n, kCopyBufferBytes)));
+uint64_t BufferedCopy(File& in, File& out, uint64_t n, bool& writeOk, uint8_t* scratch, size_t scratchBytes) {
+    std::vector<uint8_t> own;
+    if (scratch == nullptr || scratchBytes == 0) {
+        own.resize(static_cast<size_t>(std::min<uint64_t>(n, kCopyBufferBytes)));
+        scratch = own.data();
+        scratchBytes = own.size();
+    }
     uint64_t copied = 0;
     while (copied < n) {
-        size_t want = static_cast<size_t>(std::min<uint64_t>(n - copied, buffer.size()));
-        size_t got = in.Read(buffer.data(), want);
-        if (got > 0 && !out.Write(buffer.data(), got)) {
+        size_t want = static_cast<size_t>(std::min<uint64_t>(n - copied, scratchBytes));
+        size_t got = in.Read(scratch, want);
+        if (got > 0 && !out.Write(scratch, got)) {
             writeOk = false;
             break;
         }
@@ -204,7 +209,7 @@ uint64_t BufferedCopy(File& in, File& out, uint64_t n, bool& writeOk) {
 
 }  // namespace
 
-uint64_t CopyRange(File& in, File& out, uint64_t n, bool& writeOk) {
+uint64_t CopyRange(File& in, File& out, uint64_t n, bool& writeOk, uint8_t* scratch, size_t scratchBytes) {
     writeOk = true;
     if (!out.IsOpen() || out.m_writeFailed) {
         writeOk = out.Write(nullptr, 0);
@@ -222,7 +227,7 @@ uint64_t CopyRange(File& in, File& out, uint64_t n, bool& writeOk) {
         copied = native::KernelCopy(in.m_handle, out.m_handle, n);
         out.m_written += copied;
     }
-    if (copied < n) copied += BufferedCopy(in, out, n - copied, writeOk);
+    if (copied < n) copied += BufferedCopy(in, out, n - copied, writeOk, scratch, scratchBytes);
     return copied;
 }
 

@@ -71,7 +71,8 @@ public:
     intptr_t NativeHandle() const { return m_handle; }
 
 private:
-    friend uint64_t CopyRange(File& in, File& out, uint64_t n, bool& writeOk);
+    friend uint64_t CopyRange(File& in, File& out, uint64_t n, bool& writeOk, uint8_t* scratch,
+                              size_t scratchBytes);
 
     static constexpr intptr_t kInvalid = -1;
     bool FlushBuffer();
@@ -91,9 +92,13 @@ private:
 
 // Copies up to n bytes from the current position of `in` to the end of
 // `out` inside the kernel where the OS offers that; otherwise through a
-// buffer. Returns the bytes copied; a short count means end of input or an
-// error (in.ReadFailed() or a false return of out's writes: `writeOk`).
-uint64_t CopyRange(File& in, File& out, uint64_t n, bool& writeOk);
+// buffer: `scratch` when given (any size above 0), else one of its own.
+// Returns the bytes copied; a short count means end of input or an error
+// (in.ReadFailed() or a false return of out's writes: `writeOk`).
+uint64_t CopyRange(File& in, File& out, uint64_t n, bool& writeOk, uint8_t* scratch, size_t scratchBytes);
+inline uint64_t CopyRange(File& in, File& out, uint64_t n, bool& writeOk) {
+    return CopyRange(in, out, n, writeOk, nullptr, 0);
+}
 
 bool RemoveFile(const std::string& path);
 

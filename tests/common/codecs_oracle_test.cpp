@@ -70,6 +70,20 @@ Md5Digest LibcryptoMd5(const uint8_t* p, size_t n) {
     return d;
 }
 
+TEST(CrcOracle, CombineAgreesWithZlib) {
+    std::mt19937_64 gen(4);
+    std::vector<uint64_t> lengths = {0, 1, 7, 8, 65536, (uint64_t{1} << 32) - 1, uint64_t{1} << 32,
+                                     (uint64_t{1} << 32) + 3, uint64_t{1} << 40};
+    for (int i = 0; i < 100; ++i) lengths.push_back(gen() >> (gen() % 40 + 16));
+    for (uint64_t length : lengths) {
+        const uint32_t first = static_cast<uint32_t>(gen());
+        const uint32_t second = static_cast<uint32_t>(gen());
+        ASSERT_EQ(Crc32Combine(first, second, length),
+                  static_cast<uint32_t>(crc32_combine64(first, second, static_cast<z_off64_t>(length))))
+            << length;
+    }
+}
+
 TEST(Md5Oracle, AgreesWithLibcrypto) {
     const Bytes data = RandomBytes(1 << 20, 4);
     for (size_t n = 0; n <= 300; ++n) ASSERT_EQ(Md5(data.data() + n % 7, n), LibcryptoMd5(data.data() + n % 7, n)) << n;

@@ -312,6 +312,77 @@ INSTANTIATE_TEST_SUITE_P(AroundChunkSizes, CrcFileSizes,
                          ::testing::Values(1, kCrcReadBlockBytes - 1, kCrcReadBlockBytes, kCrcReadBlockBytes + 1,
                                            kView, kView + 1, 2 * kView + 12345));
 
+TEST(Crc32Combine, GivesTheChecksumOfTheJoinedBytes) {
+    const std::vector<uint8_t> data = RandomBytes(70000, 6);
+    std::mt19937 gen(7);
+    std::vector<std::pair<size_t, size_t>> cuts = {{0, 0}, {0, 9}, {9, 0}, {1, 1}, {3, 70000 - 3}, {65536, 4464}};
+    for (int trial = 0; trial < 200; ++trial) {
+        const size_t first = gen() % data.size();
+        cuts.emplace_back(first, gen() % (data.size() - first + 1));
+    }
+    for (const auto& [first, second] : cuts) {
+        const std::vector<uint8_t> a(data.begin(), data.begin() + first);
+        const std::vector<uint8_t> b(data.begin() + first, data.begin() + first + second);
+        const std::vector<uint8_t> both(data.begin(), data.begin() + first + second);
+        ASSERT_EQ(Crc32Combine(Checksum(a), Checksum(b), second), Checksum(both)) << first << " + " << second;
+    }
+}
+
+// The threaded read-back against the plain checksum, around the 1 MiB
+// chunks the threads take in turn.
+struct ParallelCase {
+    const char* name;
+    size_t size;
+    unsigned threads;
+};
+
+class CrcFileParallel : public ::testing::TestWithParam<ParallelCase> {};
+
+TEST_P(CrcFileParallel, GivesTheChecksumOfTheWholeFile) {
+    const ParallelCase& c = GetParam();
+    const std::vector<uint8_t> bytes = SampleBytes(c.size, static_cast<uint32_t>(c.size));
+    TempDir dir;
+    const std::string path = dir.File("data");
+    WriteWholeFile(path, bytes);
+    RecordingChecker checker;
+    uint32_t checksum = 1;
+    EXPECT_EQ(checker.ChecksumFileParallel(path, checksum, c.threads), 0u);
+    EXPECT_EQ(checksum, Checksum(bytes));
+}
+
+constexpr size_t kChunk = 1u << 20;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, CrcFileParallel,
+    ::testing::Values(ParallelCase{"Empty", 0, 4}, ParallelCase{"Digits", 9, 4},
+                      ParallelCase{"JustBelowAChunk", kChunk - 1, 4}, ParallelCase{"OneChunk", kChunk, 4},
+                      ParallelCase{"JustAboveAChunk", kChunk + 1, 4},
+                      ParallelCase{"ChunksForEveryThreadAndAShortOne", 9 * kChunk + 12345, 4},
+                      ParallelCase{"FewerChunksThanThreads", 2 * kChunk + 5, 4},
+                      ParallelCase{"OneThread", 3 * kChunk + 7, 1}, ParallelCase{"NoneAskedIsOne", kChunk + 1, 0}),
+    [](const ::testing::TestParamInfo<ParallelCase>& info) { return info.param.name; });
+
+TEST(CrcFileParallelFailures, ReportLikeTheReadRoutine) {
+    TempDir dir;
+    const std::string path = dir.File("data");
+    WriteWholeFile(path, SampleBytes(5 * kChunk, 8));
+    uint32_t checksum = 1;
+
+    RecordingChecker checker;
+    EXPECT_EQ(checker.ChecksumFileParallel(path + ".missing", checksum, 4), kFileNotFound);
+    EXPECT_EQ(checksum, 0u);
+
+    CCrcChecker noTable;
+    checksum = 1;
+    EXPECT_EQ(noTable.ChecksumFileParallel(path, checksum, 4), kCrcStatusFault);
+    EXPECT_EQ(checksum, 0u);
+
+    // Stopped before it began: every thread ends at once, with no fault.
+    RecordingChecker stopped;
+    stopped.running = false;
+    EXPECT_EQ(stopped.ChecksumFileParallel(path, checksum, 4), 0u);
+}
+
 // A sparse file just above 4 GiB with marks on both sides of the boundary:
 // a view offset cut to 32 bits would read the marks of the file's start
 // again. Seeking past the end and writing leaves holes, so the file takes

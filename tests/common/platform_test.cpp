@@ -318,6 +318,7 @@ struct CopyCase {
     size_t pending;   // bytes written to `out` just before the copy
     size_t inOffset;  // where `in` stands when the copy starts
     uint64_t n;       // bytes asked for (beyond the input: up to its end)
+    size_t scratch;   // the caller's buffer for what the kernel does not copy (0: none)
 };
 
 class PlatformCopyRange : public ::testing::TestWithParam<CopyCase> {};
@@ -344,7 +345,9 @@ TEST_P(PlatformCopyRange, CopiesInOrderAndKeepsPositions) {
     ASSERT_TRUE(out.Write(pending.data(), pending.size()));
 
     bool writeOk = false;
-    const uint64_t copied = platform::CopyRange(in, out, c.n, writeOk);
+    std::vector<uint8_t> scratch(c.scratch);
+    const uint64_t copied = c.scratch == 0 ? platform::CopyRange(in, out, c.n, writeOk)
+                                           : platform::CopyRange(in, out, c.n, writeOk, scratch.data(), c.scratch);
     const uint64_t expected = std::min<uint64_t>(c.n, input.size() - c.inOffset);
     EXPECT_TRUE(writeOk);
     EXPECT_FALSE(in.ReadFailed());
@@ -365,14 +368,18 @@ TEST_P(PlatformCopyRange, CopiesInOrderAndKeepsPositions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlatformCopyRange,
-    ::testing::Values(CopyCase{"Whole", OpenMode::WriteTruncate, 0, 0, 2'500'000},
-                      CopyCase{"AfterPendingBytes", OpenMode::WriteTruncate, 10, 0, 1000},
-                      CopyCase{"FromAnOffset", OpenMode::WriteTruncate, 10, 4099, 1'300'000},
-                      CopyCase{"BeyondTheInput", OpenMode::WriteTruncate, 0, 2'400'000, 1'000'000},
-                      CopyCase{"Nothing", OpenMode::WriteTruncate, 10, 0, 0},
-                      CopyCase{"AppendWhole", OpenMode::Append, 0, 0, 2'500'000},
-                      CopyCase{"AppendAfterPendingFromOffset", OpenMode::Append, 70000, 4099, 2'000'000},
-                      CopyCase{"AppendBeyondTheInput", OpenMode::Append, 3, 2'499'000, 5000}),
+    ::testing::Values(CopyCase{"Whole", OpenMode::WriteTruncate, 0, 0, 2'500'000, 0},
+                      CopyCase{"AfterPendingBytes", OpenMode::WriteTruncate, 10, 0, 1000, 0},
+                      CopyCase{"FromAnOffset", OpenMode::WriteTruncate, 10, 4099, 1'300'000, 0},
+                      CopyCase{"BeyondTheInput", OpenMode::WriteTruncate, 0, 2'400'000, 1'000'000, 0},
+                      CopyCase{"Nothing", OpenMode::WriteTruncate, 10, 0, 0, 0},
+                      CopyCase{"WithScratch", OpenMode::WriteTruncate, 10, 4099, 1'300'000, 4096},
+                      CopyCase{"AppendWhole", OpenMode::Append, 0, 0, 2'500'000, 0},
+                      CopyCase{"AppendAfterPendingFromOffset", OpenMode::Append, 70000, 4099, 2'000'000, 0},
+                      CopyCase{"AppendBeyondTheInput", OpenMode::Append, 3, 2'499'000, 5000, 0},
+                      // Many rounds through a small buffer, the last one short.
+                      CopyCase{"AppendThroughASmallScratch", OpenMode::Append, 3, 4099, 2'000'000, 70001},
+                      CopyCase{"AppendScratchBeyondTheInput", OpenMode::Append, 0, 2'400'000, 1'000'000, 65536}),
     [](const ::testing::TestParamInfo<CopyCase>& info) { return info.param.name; });
 
 TEST(PlatformCopyRangeFault, AFailedWriteStopsTheCopyWithAShortFile) {
