@@ -1,4 +1,5 @@
 // The terminal on POSIX: tty checks, a password read without echo, Ctrl+C.
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -15,9 +16,29 @@ namespace platform {
 namespace {
 
 std::atomic<void (*)()> g_interruptHandler{nullptr};
+// Set by the handler, so a Ctrl+C that lands between two reads is seen too.
+std::atomic<bool> g_interrupted{false};
 
 extern "C" void OnSigint(int) {
+    g_interrupted.store(true);
     if (auto handler = g_interruptHandler.load()) handler();
+}
+
+// Waits for one byte of the terminal. A signal between the check of the
+// flag and the read would leave a plain read() blocked, so the wait is a
+// poll that wakes up now and then to look at the flag again.
+// Returns 1 with a byte, 0 at the end of input, -1 when interrupted.
+int ReadTerminalByte(char& c) {
+    for (;;) {
+        if (g_interrupted.load()) return -1;
+        pollfd waiting{STDIN_FILENO, POLLIN, 0};
+        int ready = ::poll(&waiting, 1, 100);
+        if (ready < 0 && errno != EINTR) return 0;
+        if (ready <= 0) continue;
+        ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        return n > 0 ? 1 : 0;
+    }
 }
 
 // Puts the terminal's echo back however the read ends.
@@ -67,17 +88,17 @@ bool ReadPasswordFromTerminal(const std::string& prompt, std::string& out) {
     std::fputc(' ', stderr);
     std::fflush(stderr);
     // Byte by byte from the descriptor, so nothing of the secret stays in a
-    // stdio buffer; a Ctrl+C interrupts the read (no SA_RESTART).
+    // stdio buffer; a Ctrl+C ends the wait (see ReadTerminalByte).
     for (;;) {
         char c = 0;
-        ssize_t n = ::read(STDIN_FILENO, &c, 1);
-        if (n < 0 && errno == EINTR) {
+        int got = ReadTerminalByte(c);
+        if (got < 0) {
             std::fputc('\n', stderr);
             out.assign(out.size(), '\0');
             out.clear();
             return false;
         }
-        if (n <= 0) {  // end of input: what was typed before it counts
+        if (got == 0) {  // end of input: what was typed before it counts
             std::fputc('\n', stderr);
             return !out.empty();
         }
