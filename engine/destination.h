@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/job.h"
 #include "engine/ui.h"
 
 // True when `folder` exists or has been created with the user's consent.
@@ -14,6 +15,17 @@ bool EnsureDestinationFolder(IPrompter& prompter, std::string& folder);
 // refused with an error message, or the user's No to creating it.
 enum class DestinationCheck { Ready, Refused, Declined };
 DestinationCheck CheckDestinationFolder(IPrompter& prompter, std::string& folder);
+
+// How a job ends on each answer of the check: a refusal is an error, a No
+// the user's choice.
+inline JobOutcome DestinationOutcome(DestinationCheck check) {
+    switch (check) {
+    case DestinationCheck::Ready: return JobOutcome::Succeeded;
+    case DestinationCheck::Refused: return JobOutcome::Failed;
+    case DestinationCheck::Declined: break;
+    }
+    return JobOutcome::Aborted;
+}
 
 // True when the volume has room for piece k (perhaps after a disk change).
 bool CheckPieceSpace(const std::string& piecePath, int k, uint64_t sourceSize, uint64_t pieceSize,

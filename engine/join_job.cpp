@@ -27,12 +27,7 @@ struct PasswordScope {
 JobOutcome CheckDestination(IPrompter& prompter, const std::string& folder) {
     // The check may append a separator; that stays with its copy.
     std::string copy = folder;
-    switch (CheckDestinationFolder(prompter, copy)) {
-    case DestinationCheck::Ready: return JobOutcome::Succeeded;
-    case DestinationCheck::Refused: return JobOutcome::Failed;
-    case DestinationCheck::Declined: break;
-    }
-    return JobOutcome::Aborted;
+    return DestinationOutcome(CheckDestinationFolder(prompter, copy));
 }
 
 JobOutcome FieldError(JoinContext& context, const char* text, Field field) {

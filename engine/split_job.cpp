@@ -32,27 +32,8 @@ JobOutcome OutcomeOf(PieceStep step) {
     return step == PieceStep::Aborted ? JobOutcome::Aborted : JobOutcome::Failed;
 }
 
-// Passes messages on and remembers the last text, so the job can tell a
-// refused destination from a declined question.
-class NotingPrompter final : public IPrompter {
-public:
-    explicit NotingPrompter(IPrompter& inner) : m_inner(inner) {}
-    Answer Message(const std::string& text, const std::string& caption, unsigned style) override {
-        m_lastText = text;
-        return m_inner.Message(text, caption, style);
-    }
-    std::string AskPassword() override { return m_inner.AskPassword(); }
-    const std::string& LastText() const { return m_lastText; }
-
-private:
-    IPrompter& m_inner;
-    std::string m_lastText;
-};
-
 JobOutcome PrepareDestination(SplitContext& c, SplitPlan& plan) {
-    NotingPrompter prompter(c.prompter);
-    if (EnsureDestinationFolder(prompter, plan.folder)) return JobOutcome::Succeeded;
-    return prompter.LastText() == msg::kBadDestination ? JobOutcome::Failed : JobOutcome::Aborted;
+    return DestinationOutcome(CheckDestinationFolder(c.prompter, plan.folder));
 }
 
 // The whole-file CRC, stopped early by the page's Stop like the copy. Read
