@@ -5,17 +5,12 @@
 
 namespace {
 
-// Windows also accepts '/', so a folder typed that way is walked the same.
-bool IsSeparator(char c) {
-    return c == platform::kPathSeparator || c == '/';
-}
-
 // "out\" and "out" name the same thing; a root ("\", "C:\") keeps its
 // separator. A file queried with a trailing separator would otherwise look
 // missing.
 std::string WithoutTrailingSeparator(const std::string& path) {
     std::string p = path;
-    while (p.size() > 1 && IsSeparator(p.back()) && p[p.size() - 2] != ':') p.pop_back();
+    while (p.size() > 1 && platform::IsPathSeparator(p.back()) && p[p.size() - 2] != ':') p.pop_back();
     return p;
 }
 
@@ -60,11 +55,11 @@ DestinationCheck CheckDestinationFolder(IPrompter& prompter, std::string& folder
     if (prompter.Message(msg::kCreateDestination, msg::kError, kStyleYesNo) != Answer::Yes)
         return DestinationCheck::Declined;
 
-    if (folder.empty() || !IsSeparator(folder.back())) folder += platform::kPathSeparator;
+    if (folder.empty() || !platform::IsPathSeparator(folder.back())) folder += platform::kPathSeparator;
     // Create each missing level from the top; a level that cannot be made
     // shows up when the job creates its first file.
     for (size_t i = 0; i < folder.size(); ++i) {
-        if (!IsSeparator(folder[i])) continue;
+        if (!platform::IsPathSeparator(folder[i])) continue;
         std::string prefix = folder.substr(0, i + 1);
         switch (KindOf(prefix)) {
         case platform::PathKind::Missing:

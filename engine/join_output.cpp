@@ -11,25 +11,17 @@
 
 namespace {
 
-#ifdef _WIN32
-constexpr bool kNamesIgnoreCase = true;
-#else
-constexpr bool kNamesIgnoreCase = false;
-#endif
-
-bool IsSeparator(char c) { return c == '/' || c == platform::kPathSeparator; }
-
 std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
 
-std::string Comparable(std::string text) { return kNamesIgnoreCase ? Upper(std::move(text)) : text; }
+std::string Comparable(std::string text) { return platform::kPathsIgnoreCase ? Upper(std::move(text)) : text; }
 
 // Splits at the last separator: folder ("" for a bare name) and file name.
 std::pair<std::string, std::string> SplitPath(const std::string& path) {
     for (size_t i = path.size(); i > 0; --i)
-        if (IsSeparator(path[i - 1])) return {path.substr(0, i - 1), path.substr(i)};
+        if (platform::IsPathSeparator(path[i - 1])) return {path.substr(0, i - 1), path.substr(i)};
     return {std::string(), path};
 }
 
@@ -38,7 +30,7 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
 std::string LexicalFolder(const std::string& folder) {
     std::vector<std::string> parts;
     std::string part;
-    const bool rooted = !folder.empty() && IsSeparator(folder[0]);
+    const bool rooted = !folder.empty() && platform::IsPathSeparator(folder[0]);
     auto flush = [&] {
         if (part == "..") {
             if (!parts.empty() && parts.back() != "..") parts.pop_back();
@@ -49,7 +41,7 @@ std::string LexicalFolder(const std::string& folder) {
         part.clear();
     };
     for (char c : folder) {
-        if (IsSeparator(c)) flush();
+        if (platform::IsPathSeparator(c)) flush();
         else part += c;
     }
     flush();
@@ -110,7 +102,7 @@ std::optional<PiecePattern> PatternOf(const std::string& firstPiece) {
     const std::string prefix = zero->substr(0, at - 2);
     PiecePattern pattern;
     pattern.suffix = zero->substr(at + 1);
-    if (std::any_of(pattern.suffix.begin(), pattern.suffix.end(), IsSeparator)) return std::nullopt;
+    if (std::any_of(pattern.suffix.begin(), pattern.suffix.end(), platform::IsPathSeparator)) return std::nullopt;
     auto [folder, namePrefix] = SplitPath(prefix);
     pattern.folder = folder;
     pattern.namePrefix = namePrefix;

@@ -8,16 +8,8 @@
 
 namespace {
 
-#ifdef _WIN32
-constexpr bool kWindowsPaths = true;
-#else
-constexpr bool kWindowsPaths = false;
-#endif
-
-bool IsSeparator(char c) { return c == platform::kPathSeparator || c == '/'; }
-
 char Folded(char c) {
-    if (!kWindowsPaths) return c;
+    if (!platform::kPathsIgnoreCase) return c;
     if (c == '/') return '\\';
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -29,15 +21,15 @@ std::string NormalizedPath(const std::string& path) {
     size_t i = 0;
     std::string out;
     // A leading "\\" (a network path) keeps both separators.
-    size_t keepLeading = kWindowsPaths ? 2 : 1;
-    while (i < path.size() && IsSeparator(path[i])) {
+    size_t keepLeading = platform::kPathSeparator == '\\' ? 2 : 1;
+    while (i < path.size() && platform::IsPathSeparator(path[i])) {
         if (out.size() < keepLeading) out += sep;
         ++i;
     }
     std::vector<std::string> parts;
     std::string part;
     for (; i <= path.size(); ++i) {
-        if (i == path.size() || IsSeparator(path[i])) {
+        if (i == path.size() || platform::IsPathSeparator(path[i])) {
             if (!part.empty() && part != ".") parts.push_back(part);
             part.clear();
         } else {
@@ -53,7 +45,7 @@ std::string NormalizedPath(const std::string& path) {
 
 std::string FileNameOf(const std::string& path) {
     size_t i = path.size();
-    while (i > 0 && !IsSeparator(path[i - 1])) --i;
+    while (i > 0 && !platform::IsPathSeparator(path[i - 1])) --i;
     return path.substr(i);
 }
 

@@ -19,6 +19,13 @@ ErrorCode LastError();
 // mean this character.
 extern const char kPathSeparator;
 
+// Whether file names differ only in letter case name the same file (true on
+// Windows).
+extern const bool kPathsIgnoreCase;
+
+// The platform's separator, or '/', which Windows accepts as well.
+inline bool IsPathSeparator(char c) { return c == kPathSeparator || c == '/'; }
+
 enum class OpenMode {
     Read,           // existing file, binary, sequential
     WriteTruncate,  // create or truncate

@@ -12,6 +12,7 @@
 namespace platform {
 
 const char kPathSeparator = '/';
+const bool kPathsIgnoreCase = false;
 
 ErrorCode LastError() { return static_cast<ErrorCode>(errno); }
 

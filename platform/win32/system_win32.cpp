@@ -9,6 +9,7 @@
 namespace platform {
 
 const char kPathSeparator = '\\';
+const bool kPathsIgnoreCase = true;
 
 ErrorCode LastError() { return ::GetLastError(); }
 
