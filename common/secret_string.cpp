@@ -46,16 +46,32 @@ void SecretString::CopyFrom(const std::string& text) {
     m_text.assign(text);
 }
 
+// Moves to a bigger buffer by hand, so that the old one is wiped.
+void SecretString::Grow(size_t capacity) {
+    if (capacity <= m_text.capacity()) return;
+    SecretString bigger;
+    bigger.m_text.reserve(capacity);
+    bigger.m_text.assign(m_text);
+    Wipe();
+    m_text.swap(bigger.m_text);
+}
+
 void SecretString::Append(char c) {
-    if (m_text.size() == m_text.capacity()) {
-        // Move to a bigger buffer by hand, so the old one is wiped.
-        SecretString bigger;
-        bigger.m_text.reserve(m_text.capacity() * 2);
-        bigger.m_text.assign(m_text);
-        Wipe();
-        m_text.swap(bigger.m_text);
-    }
+    if (m_text.size() == m_text.capacity()) Grow(m_text.capacity() * 2);
     m_text.push_back(c);
+}
+
+char* SecretString::WritableBuffer(size_t length) {
+    Grow(length);
+    Wipe();
+    m_text.resize(length);
+    return &m_text[0];
+}
+
+void SecretString::Resize(size_t length) {
+    if (length >= m_text.size()) return;
+    for (size_t i = length; i < m_text.size(); ++i) m_text[i] = '\0';
+    m_text.resize(length);
 }
 
 void SecretString::Wipe() {

@@ -23,11 +23,17 @@ public:
     bool operator!=(const char* text) const { return m_text != text; }
 
     void Append(char c);
+    // Room for `length` characters (zeros) for an OS call to fill in; then
+    // Resize() keeps as many as it wrote.
+    char* WritableBuffer(size_t length);
+    // Keeps the first `length` characters (never grows).
+    void Resize(size_t length);
     // Overwrites the whole buffer, then empties it.
     void Wipe();
 
 private:
     void CopyFrom(const std::string& text);
+    void Grow(size_t capacity);
 
     std::string m_text;
 };

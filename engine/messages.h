@@ -26,7 +26,8 @@ inline constexpr const char* kInsertDisk =
 inline constexpr const char* kBadFilesSize = "Incorrect value for 'files size' entered!";
 inline constexpr const char* kBadFilesNumber = "Incorrect value for 'files number' entered!";
 inline constexpr const char* kNoPassword = "No password entered!";
-using ::kPasswordTooLong;
+using ::kPasswordTooLong;  // the password rule's own texts
+using ::kIncorrectPassword;
 inline constexpr const char* kNoSourceFile = "You did not specify a source file!";
 inline constexpr const char* kNoDestinationFolder = "You did not specify a desination path folder!";
 inline constexpr const char* kNoBaseName = "You did not specify a destination base name!";
