@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/sfx_options.h"
+
 enum class Command { Split, Join, Info };
 
 // Everything the pages and the options would hold, as given on the command
@@ -25,6 +27,7 @@ struct CliArguments {
     bool compress = false;
     bool keepExtension = false;
     bool selfJoining = false;
+    SfxOptions sfx;  // --sfx-*: only with --sfx
     bool crc = true;
     std::string bufferKbText = "500";
     std::string rateText = "25";

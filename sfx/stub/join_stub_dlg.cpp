@@ -6,7 +6,6 @@
 
 #include "common/crc32.h"
 #include "dialogs/enter_password.h"
-#include "engine/join_stream.h"
 #include "engine/messages.h"
 #include "platform/platform.h"
 #include "resources/resource_ids.h"
@@ -39,7 +38,6 @@ private:
 CJoinStubDlg::CJoinStubDlg() : winui::Dialog(IDD_JOIN_STUB) { InitFileInfo(m_record); }
 
 CJoinStubDlg::~CJoinStubDlg() {
-    WipeText(m_password);
     FreeFileInfo(m_record);
 }
 

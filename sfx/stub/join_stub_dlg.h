@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/file_info.h"
+#include "common/secret_string.h"
 #include "winui/dialog.h"
 
 constexpr UINT WM_JOIN_DONE = 0x0F54;
@@ -17,6 +18,8 @@ class CJoinStubDlg : public winui::Dialog {
 public:
     CJoinStubDlg();
     ~CJoinStubDlg() override;
+    CJoinStubDlg(const CJoinStubDlg&) = delete;
+    CJoinStubDlg& operator=(const CJoinStubDlg&) = delete;
 
 private:
     bool OnInitDialog() override;
@@ -30,6 +33,6 @@ private:
 
     FileInfoRecord m_record;
     std::string m_ownPath;
-    std::string m_password;
+    SecretString m_password;
     std::string m_outputPath;
 };

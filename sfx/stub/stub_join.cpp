@@ -47,7 +47,7 @@ public:
          const StubPauses& pauses)
         : m_record(record), m_ownPath(ownPath), m_prompter(prompter), m_view(view), m_pauses(pauses) {}
 
-    StubJoinResult Run(const std::string& password);
+    StubJoinResult Run(const SecretString& password);
 
 private:
     StubJoinResult Fail(StubJoinEnd end, const std::string& text);
@@ -73,7 +73,7 @@ StubJoinResult Walk::Fail(StubJoinEnd end, const std::string& text) {
     return m_result;
 }
 
-StubJoinResult Walk::Run(const std::string& password) {
+StubJoinResult Walk::Run(const SecretString& password) {
     const std::string output = StubOutputPath(m_record);
     m_result.outputPath = output;
     if (output.empty()) return Fail(StubJoinEnd::Refused, msg::kJoinBadOutputName);
@@ -217,7 +217,7 @@ std::string StubProgressText(uint64_t produced, uint64_t total) {
 }
 
 StubJoinResult StubJoinWorker(const FileInfoRecord& record, const std::string& ownPath,
-                              const std::string& password, IPrompter& prompter, IStubJoinView& view,
+                              const SecretString& password, IPrompter& prompter, IStubJoinView& view,
                               const StubPauses& pauses) {
     Walk walk(record, ownPath, prompter, view, pauses);
     return walk.Run(password);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/file_info.h"
+#include "common/secret_string.h"
 #include "engine/ui.h"
 
 constexpr uint32_t kStubBufferBytes = 1048576;
@@ -58,7 +59,7 @@ struct StubJoinResult {
 // (no owner window): the piece prompt and "Aborted" always, the errors
 // only when the record is not silent.
 StubJoinResult StubJoinWorker(const FileInfoRecord& record, const std::string& ownPath,
-                              const std::string& password, IPrompter& prompter, IStubJoinView& view,
+                              const SecretString& password, IPrompter& prompter, IStubJoinView& view,
                               const StubPauses& pauses = StubPauses());
 
 // "%d%% Complete" for `produced` of `total` bytes.
