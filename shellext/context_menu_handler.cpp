@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shellext/module.h"
+#include "shellext/reg_key.h"
 
 namespace {
 
@@ -44,21 +45,6 @@ public:
 private:
     HGLOBAL m_memory;
     void* m_bytes;
-};
-
-class RegKey {
-public:
-    RegKey() = default;
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-    ~RegKey() {
-        if (m_key != nullptr) ::RegCloseKey(m_key);
-    }
-    HKEY* Out() { return &m_key; }
-    HKEY Get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
 };
 
 // The one dropped file's path in the ANSI code page, or false when the drop

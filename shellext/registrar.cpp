@@ -3,6 +3,8 @@
 #include <cwctype>
 #include <optional>
 
+#include "shellext/reg_key.h"
+
 namespace {
 
 struct ScriptValue {
@@ -180,21 +182,6 @@ private:
     std::vector<Token> m_tokens;
     const ScriptReplacements& m_replacements;
     size_t m_next = 0;
-};
-
-class RegKey {
-public:
-    RegKey() = default;
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-    ~RegKey() {
-        if (m_key != nullptr) ::RegCloseKey(m_key);
-    }
-    HKEY* Out() { return &m_key; }
-    HKEY Get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
 };
 
 bool Missing(LONG error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
