@@ -1,6 +1,6 @@
 #include "engine/output_name.h"
 
-#include <cctype>
+#include "common/paths.h"
 
 namespace {
 
@@ -21,8 +21,7 @@ bool IsReservedDeviceName(const std::string& name) {
     // Windows ignores everything from the first dot and trailing spaces.
     std::string stem = name.substr(0, name.find('.'));
     while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-    for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return DeviceStemMatches(stem);
+    return DeviceStemMatches(paths::AsciiUpper(stem));
 }
 
 std::optional<std::string> PlainOutputName(const std::string& recorded) {

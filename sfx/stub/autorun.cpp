@@ -1,7 +1,6 @@
 #include "sfx/stub/autorun.h"
 
-#include "common/piece_names.h"
-#include "platform/platform.h"
+#include "common/paths.h"
 
 bool ReplaceAll(std::string& text, size_t bufferBytes, const std::string& token, const std::string& value) {
     if (token.empty()) return true;
@@ -28,7 +27,7 @@ AutorunCommand SplitAutorunCommand(const std::string& command) {
 
 std::string AutorunFilePath(const std::string& outputPath, const std::string& ownPath) {
     if (outputPath.find_first_of("\\/:") != std::string::npos) return outputPath;
-    return FolderPart(ownPath) + platform::kPathSeparator + outputPath;
+    return paths::Join(paths::Folder(ownPath), outputPath);
 }
 
 bool ExpandAutorunCommand(const std::string& recorded, const std::string& filePath, AutorunCommand& command) {

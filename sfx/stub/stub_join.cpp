@@ -1,11 +1,11 @@
 #include "sfx/stub/stub_join.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "common/paths.h"
 #include "common/piece_names.h"
 #include "engine/join_job.h"
 #include "engine/output_name.h"
@@ -21,22 +21,11 @@ uint64_t RecordLengthOfTexts(const FileInfoRecord& record) {
            record.commentTitle.length + record.commentText.length + record.autorunCommand.length;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const unsigned char x = static_cast<unsigned char>(a[i]);
-        const unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x == y) continue;
-        if (!platform::kPathsIgnoreCase || std::tolower(x) != std::tolower(y)) return false;
-    }
-    return true;
-}
-
 // Truncating the output must not destroy a numbered piece still to be read.
 bool OutputIsANumberedPiece(const FileInfoRecord& record, const std::string& output) {
     for (int32_t k = 1; k <= std::max(record.pieceCount, 1); ++k) {
         const auto name = BuildPieceName(record.baseName, k, true);
-        if (name && SameName(*name, output)) return true;
+        if (name && paths::SameSpelling(*name, output)) return true;
     }
     return false;
 }
