@@ -1,4 +1,22 @@
 #!/usr/bin/env bash
-# Runs a Windows test program under Wine on a display of its own.
+# Runs a Windows test program under Wine on a display of its own, in a Wine
+# prefix kept for the GUI tests (made on first use): a Wine server started
+# without a display by other tests could not show windows. The callers run
+# one at a time (their CTest lock), so the server is ours to end.
+#
+# run_gui.sh PREFIX PROGRAM [ARGUMENTS...]
 here=$(cd "$(dirname "$0")/../.." && pwd)
-exec xvfb-run -a -s "-screen 0 1280x1024x24" "$here/scripts/wine-run.sh" "$@"
+export WINEPREFIX=$1
+shift
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  wineboot --init >/dev/null 2>&1
+  wineserver -w
+fi
+wineserver -k 2>/dev/null
+xvfb-run -a -s "-screen 0 1280x1024x24" "$here/scripts/wine-run.sh" "$@"
+status=$?
+wineserver -k 2>/dev/null
+exit $status
