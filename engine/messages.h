@@ -112,6 +112,12 @@ inline constexpr const char* kSfxNoRoomByNumber =
     "Please decrease your files number or uncheck create self extracting file.";
 inline constexpr const char* kExtractPathTooLong =
     "The self extracting file's extract path is longer than 259 characters!";
+inline constexpr const char* kSourceNotRegular =
+    "The source is not a regular file (a folder, device or pipe) and can not be split! Aborting";
+inline constexpr const char* kSourceChanged = "The source file changed while it was being split! Aborting";
+inline constexpr const char* kPieceIsLink =
+    "A destination file name is a link to another file! Please remove it or choose another destination folder "
+    "or base name.";
 inline constexpr const char* kSplitNoMemory =
     "Not enough memory for the buffers! Please decrease the 'buffer size'.";
 
