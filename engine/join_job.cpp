@@ -13,8 +13,10 @@
 #include "engine/join_run.h"
 #include "engine/join_stream.h"
 #include "engine/messages.h"
+#include "engine/path_message.h"
 #include "engine/record_checks.h"
 #include "engine/settings.h"
+#include "platform/file_identity.h"
 #include "platform/platform.h"
 
 namespace {
@@ -36,7 +38,7 @@ JobOutcome FieldError(JoinContext& context, const char* text, Field field) {
     return JobOutcome::Failed;
 }
 
-JobOutcome Refuse(JoinContext& context, const char* text) {
+JobOutcome Refuse(JoinContext& context, const std::string& text) {
     ShowJoinError(context.prompter, text);
     return JobOutcome::Failed;
 }
@@ -55,11 +57,42 @@ std::optional<std::string> OutputPath(const std::string& folderWithSeparator, co
         refusal = msg::kJoinOutputPathTooLong;
         return std::nullopt;
     }
-    if (OutputIsAPiece(path, firstPiece)) {
+    if (OutputIsAPiece(path, firstPiece, record.pieceCount)) {
         refusal = msg::kJoinOutputIsPiece;
         return std::nullopt;
     }
     return path;
+}
+
+// The pieces present now, by identity: the first piece, then each piece
+// of the set up to the first that is missing (a set on several disks has
+// only some of them here; the rest are checked as they are opened).
+std::vector<platform::FileIdentity> PiecesPresent(const JoinFiles& files, int32_t pieceCount) {
+    std::vector<platform::FileIdentity> present;
+    platform::FileIdentity identity;
+    if (platform::QueryFileIdentity(files.piece, identity)) present.push_back(identity);
+    for (int32_t i = 1; i < pieceCount; ++i) {
+        const auto name = DerivePieceName(files.firstPiecePath, i);
+        if (!name || !platform::QueryFileIdentity(*name, identity)) break;
+        present.push_back(identity);
+    }
+    return present;
+}
+
+// Creates the output; never through a link, never over a piece.
+JobOutcome CreateOutput(JoinContext& context, JoinFiles& files, int32_t pieceCount) {
+    const auto keep = PiecesPresent(files, pieceCount);
+    switch (platform::OpenForOverwrite(files.output, files.outputPath, keep)) {
+        case platform::OverwriteResult::Opened: break;
+        case platform::OverwriteResult::Protected: return Refuse(context, msg::kJoinOutputIsPiece);
+        case platform::OverwriteResult::IsLink: return Refuse(context, msg::kJoinOutputIsLink);
+        default: return Refuse(context, PathMessage(msg::kJoinOutputNotCreatedFormat, files.outputPath));
+    }
+    if (!platform::QueryFileIdentity(files.output, files.outputIdentity)) {
+        files.output.Close();
+        return Refuse(context, PathMessage(msg::kJoinOutputNotCreatedFormat, files.outputPath));
+    }
+    return JobOutcome::Succeeded;
 }
 
 }  // namespace
@@ -86,6 +119,9 @@ JobOutcome JoinWorker(JoinContext& context) {
     JoinFiles files;
     files.firstPiecePath = source;
     if (!files.piece.Open(source, platform::OpenMode::Read)) return Refuse(context, msg::kSourceFilesNotFound);
+    ReadPiece first{source, {}};
+    if (!platform::QueryFileIdentity(files.piece, first.identity)) return Refuse(context, msg::kSourceFilesNotFound);
+    files.read.push_back(first);
 
     RecordScope scope;
     FileInfoRecord& record = scope.record;
@@ -112,8 +148,8 @@ JobOutcome JoinWorker(JoinContext& context) {
         return Refuse(context, msg::kJoinNoMemory);
     }
 
-    if (!files.output.Open(files.outputPath, platform::OpenMode::WriteTruncate))
-        return Refuse(context, msg::kOutputNotCreated);
+    const JobOutcome created = CreateOutput(context, files, record.pieceCount);
+    if (created != JobOutcome::Succeeded) return created;
     return RunPieceLoop(context, record, *buffer, *decoder, files);
 }
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <system_error>
+#include <cstdio>
 #include <vector>
 
 #include "common/piece_names.h"
+#include "platform/file_identity.h"
 #include "platform/platform.h"
 
 namespace {
@@ -50,33 +50,14 @@ std::string LexicalFolder(const std::string& folder) {
     return Comparable(out);
 }
 
-// The folder as the file system resolves it (links, relative parts); empty
-// when it cannot be resolved or the name does not convert.
-std::string ResolvedFolder(const std::string& folder) {
-    try {
-        std::error_code ec;
-        const std::filesystem::path resolved =
-            std::filesystem::weakly_canonical(std::filesystem::path(folder.empty() ? "." : folder), ec);
-        if (ec) return std::string();
-        return Comparable(resolved.lexically_normal().generic_string());
-    } catch (...) {
-        return std::string();
-    }
-}
-
+// Two spellings of one folder (links, relative parts): the same folder
+// when the file system says so.
 bool SameFolder(const std::string& a, const std::string& b) {
     if (LexicalFolder(a) == LexicalFolder(b)) return true;
-    const std::string ra = ResolvedFolder(a);
-    return !ra.empty() && ra == ResolvedFolder(b);
-}
-
-bool SameExistingFile(const std::string& a, const std::string& b) {
-    try {
-        std::error_code ec;
-        return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), ec) && !ec;
-    } catch (...) {
-        return false;
-    }
+    platform::FileIdentity ia;
+    platform::FileIdentity ib;
+    return platform::QueryFileIdentity(a.empty() ? "." : a, ia) && platform::QueryFileIdentity(b.empty() ? "." : b, ib) &&
+           ia == ib;
 }
 
 bool AllDigits(const std::string& text) {
@@ -109,13 +90,21 @@ std::optional<PiecePattern> PatternOf(const std::string& firstPiece) {
     return pattern;
 }
 
-bool NameMatches(const std::string& name, const PiecePattern& pattern) {
+// The name of a piece below `pieceCount` ("%03d": no other spelling of the
+// number names a piece).
+bool NameMatches(const std::string& name, const PiecePattern& pattern, int32_t pieceCount) {
     const std::string n = Comparable(name);
     const std::string p = Comparable(pattern.namePrefix);
     const std::string s = Comparable(pattern.suffix);
     if (n.size() < p.size() + s.size() + 3) return false;
     if (n.compare(0, p.size(), p) != 0 || n.compare(n.size() - s.size(), s.size(), s) != 0) return false;
-    return AllDigits(n.substr(p.size(), n.size() - p.size() - s.size()));
+    const std::string digits = n.substr(p.size(), n.size() - p.size() - s.size());
+    if (!AllDigits(digits) || digits.size() > 10) return false;
+    const unsigned long long index = std::stoull(digits);
+    if (index >= static_cast<unsigned long long>(std::max<int32_t>(pieceCount, 1))) return false;
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%03llu", index);
+    return digits == shown;
 }
 
 bool DeviceStemMatches(const std::string& stem) {
@@ -146,12 +135,11 @@ std::optional<std::string> PlainOutputName(const std::string& recorded) {
     return name;
 }
 
-bool OutputIsAPiece(const std::string& output, const std::string& firstPiece) {
+bool OutputIsAPiece(const std::string& output, const std::string& firstPiece, int32_t pieceCount) {
     const auto [outFolder, outName] = SplitPath(output);
     const auto [firstFolder, firstName] = SplitPath(firstPiece);
     if (Comparable(outName) == Comparable(firstName) && SameFolder(outFolder, firstFolder)) return true;
-    if (SameExistingFile(output, firstPiece)) return true;
 
     const auto pattern = PatternOf(firstPiece);
-    return pattern && NameMatches(outName, *pattern) && SameFolder(outFolder, pattern->folder);
+    return pattern && NameMatches(outName, *pattern, pieceCount) && SameFolder(outFolder, pattern->folder);
 }

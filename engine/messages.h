@@ -86,6 +86,9 @@ inline constexpr const char* kJoinBadOutputName =
     "The file name stored in the split files can not be used for the joined file! Aborting";
 inline constexpr const char* kJoinOutputIsPiece =
     "The joined file would overwrite one of the split files! Choose another destination folder. Aborting";
+inline constexpr const char* kJoinOutputIsLink =
+    "The joined file's name is a link to another file! Remove it or choose another destination folder. Aborting";
+inline constexpr const char* kJoinOutputNotCreatedFormat = "File: %s could not be created! Aborting";
 inline constexpr const char* kJoinNoMemory = "Not enough memory for the join buffers! Aborting";
 inline constexpr const char* kJoinDamaged = "One or more split files are damaged! Aborting";
 inline constexpr const char* kJoinPieceNotOpenedFormat = "File: %s could not be opened! Aborting";
