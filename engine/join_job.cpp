@@ -9,6 +9,7 @@
 #include "common/file_info.h"
 #include "common/piece_names.h"
 #include "engine/destination.h"
+#include "engine/job_report.h"
 #include "engine/join_output.h"
 #include "engine/join_run.h"
 #include "engine/join_stream.h"
@@ -21,11 +22,6 @@
 
 namespace {
 
-struct PasswordScope {
-    std::string text;
-    ~PasswordScope() { WipeText(text); }
-};
-
 JobOutcome CheckDestination(IPrompter& prompter, const std::string& folder) {
     // The check may append a separator; that stays with its copy.
     std::string copy = folder;
@@ -33,14 +29,13 @@ JobOutcome CheckDestination(IPrompter& prompter, const std::string& folder) {
 }
 
 JobOutcome FieldError(JoinContext& context, const char* text, Field field) {
-    ShowJoinError(context.prompter, text);
+    ShowJobError(context.prompter, text);
     context.page.FocusField(field);
-    return JobOutcome::Failed;
+    return JobOutcome::RefusedInput;
 }
 
-JobOutcome Refuse(JoinContext& context, const std::string& text) {
-    ShowJoinError(context.prompter, text);
-    return JobOutcome::Failed;
+JobOutcome OutcomeOf(PasswordReply reply) {
+    return reply == PasswordReply::Cancelled ? JobOutcome::PasswordCancelled : JobOutcome::NoPassword;
 }
 
 // The output's full path, or the refusal to show: the recorded name may
@@ -84,13 +79,16 @@ JobOutcome CreateOutput(JoinContext& context, JoinFiles& files, int32_t pieceCou
     const auto keep = PiecesPresent(files, pieceCount);
     switch (platform::OpenForOverwrite(files.output, files.outputPath, keep)) {
         case platform::OverwriteResult::Opened: break;
-        case platform::OverwriteResult::Protected: return Refuse(context, msg::kJoinOutputIsPiece);
-        case platform::OverwriteResult::IsLink: return Refuse(context, msg::kJoinOutputIsLink);
-        default: return Refuse(context, PathMessage(msg::kJoinOutputNotCreatedFormat, files.outputPath));
+        case platform::OverwriteResult::Protected: return ShowJobError(context.prompter, msg::kJoinOutputIsPiece);
+        case platform::OverwriteResult::IsLink: return ShowJobError(context.prompter, msg::kJoinOutputIsLink);
+        default:
+            return ShowJobError(context.prompter, PathMessage(msg::kJoinOutputNotCreatedFormat, files.outputPath),
+                                JobOutcome::WriteFailed);
     }
     if (!platform::QueryFileIdentity(files.output, files.outputIdentity)) {
         files.output.Close();
-        return Refuse(context, PathMessage(msg::kJoinOutputNotCreatedFormat, files.outputPath));
+        return ShowJobError(context.prompter, PathMessage(msg::kJoinOutputNotCreatedFormat, files.outputPath),
+                            JobOutcome::WriteFailed);
     }
     return JobOutcome::Succeeded;
 }
@@ -98,6 +96,7 @@ JobOutcome CreateOutput(JoinContext& context, JoinFiles& files, int32_t pieceCou
 }  // namespace
 
 JobOutcome JoinWorker(JoinContext& context) {
+    IPrompter& prompter = context.prompter;
     const std::string source = context.page.SourcePath();
     std::string folder = context.page.DestinationFolder();
     if (source.empty()) return FieldError(context, msg::kNoJoinSource, Field::Source);
@@ -107,45 +106,44 @@ JobOutcome JoinWorker(JoinContext& context) {
         return FieldError(context, msg::kJoinDestinationTooLong, Field::Destination);
 
     const auto buffer = ReadBufferSizeAndRate(context.options, context.prompter);
-    if (!buffer) return JobOutcome::Failed;
+    if (!buffer) return JobOutcome::RefusedInput;
     const JobOutcome destination = CheckDestination(context.prompter, folder);
     if (destination != JobOutcome::Succeeded) return destination;
     folder += platform::kPathSeparator;
 
-    if (!WaitForPiece(source, context.prompter)) {
-        context.prompter.Message(msg::kAborted, msg::kWarning, kStyleOk | kIconWarning);
-        return JobOutcome::Aborted;
-    }
+    if (!WaitForPiece(source, prompter)) return ShowAborted(prompter);
     JoinFiles files;
     files.firstPiecePath = source;
-    if (!files.piece.Open(source, platform::OpenMode::Read)) return Refuse(context, msg::kSourceFilesNotFound);
+    if (!files.piece.Open(source, platform::OpenMode::Read))
+        return ShowJobError(prompter, msg::kSourceFilesNotFound);
     ReadPiece first{source, {}};
-    if (!platform::QueryFileIdentity(files.piece, first.identity)) return Refuse(context, msg::kSourceFilesNotFound);
+    if (!platform::QueryFileIdentity(files.piece, first.identity))
+        return ShowJobError(prompter, msg::kSourceFilesNotFound);
     files.read.push_back(first);
 
     RecordScope scope;
     FileInfoRecord& record = scope.record;
     const bool readOk = SerializeFileInfo(&files.piece, source, record, false);
-    if (!RecordIsValid(readOk, record)) return Refuse(context, msg::kIncorrectInputFile);
+    if (!RecordIsValid(readOk, record)) return ShowJobError(prompter, msg::kIncorrectInputFile);
 
-    PasswordScope password;
+    SecretString password;
     if (record.encrypted) {
-        password.text = context.prompter.AskPassword();
         // Cancelled: nothing to say, nothing created.
-        if (password.text.empty()) return JobOutcome::Aborted;
+        const PasswordReply reply = prompter.AskPassword(password);
+        if (reply != PasswordReply::Given) return OutcomeOf(reply);
     }
 
     const char* refusal = nullptr;
     const auto outputPath = OutputPath(folder, record, source, refusal);
-    if (!outputPath) return Refuse(context, refusal);
+    if (!outputPath) return ShowJobError(prompter, refusal);
     files.outputPath = *outputPath;
 
     // Buffers before the output, so that a refusal leaves no file behind.
     std::unique_ptr<StreamDecoder> decoder;
     try {
-        decoder = std::make_unique<StreamDecoder>(buffer->bufferBytes, StreamFormatOf(record), password.text);
+        decoder = std::make_unique<StreamDecoder>(buffer->bufferBytes, StreamFormatOf(record), password);
     } catch (const std::bad_alloc&) {
-        return Refuse(context, msg::kJoinNoMemory);
+        return ShowJobError(prompter, msg::kJoinNoMemory, JobOutcome::Failed);
     }
 
     const JobOutcome created = CreateOutput(context, files, record.pieceCount);
@@ -154,9 +152,5 @@ JobOutcome JoinWorker(JoinContext& context) {
 }
 
 JobOutcome JoinThreadEntry(JoinContext& context) {
-    context.page.Running().store(true);
-    const JobOutcome outcome = JoinWorker(context);
-    context.page.Running().store(false);
-    context.page.SetButtonText(msg::kJoinButton);
-    return outcome;
+    return RunJobEntry(context.page, context.prompter, msg::kJoinButton, [&] { return JoinWorker(context); });
 }

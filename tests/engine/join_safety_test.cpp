@@ -72,7 +72,7 @@ TEST_P(JoinOutputSafety, RefusesAndKeepsEveryPieceAndTheFileOutside) {
     for (const auto& piece : set.pieces) before.push_back(Exists(piece) ? ReadWholeFile(piece) : std::vector<uint8_t>{});
     const bool outsideExists = Exists(dir.File("outside.txt"));
 
-    EXPECT_EQ(Join(), JobOutcome::Failed);
+    EXPECT_EQ(Join(), JobOutcome::RefusedInput);
 
     ASSERT_FALSE(prompter.messages.empty());
     EXPECT_EQ(prompter.Last().text, c.text);
@@ -130,7 +130,7 @@ const DeletionCase kDeletionCases[] = {
     {"StoppedBeforeTheDeletion", 1,
      [](JoinTest& t, HookedOptions& o, const PieceSet&) {
          Unrelated(t);
-         o.onDeleteAsked = [&t] { t.page.running = false; };
+         o.onDeleteAsked = [&t] { t.page.job.Stop(); };
      },
      JobOutcome::Stopped, false, true},
 };
@@ -150,6 +150,7 @@ TEST_P(JoinDeletion, RemovesOnlyThePiecesItRead) {
     c.arrange(*this, hooked, set);
 
     JoinContext context{page, hooked, prompter, progress};
+    page.job.Begin();
     EXPECT_EQ(JoinThreadEntry(context), c.outcome);
 
     EXPECT_EQ(ReadWholeFile(Output()), plan.data);

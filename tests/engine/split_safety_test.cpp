@@ -22,6 +22,7 @@ struct SafetyCase {
     // Returns false when the platform cannot build the case.
     std::function<bool(SplitHarness&)> arrange;
     const char* text;
+    JobOutcome outcome = JobOutcome::RefusedInput;
 };
 
 // The source sits in the destination folder under the name of piece `piece`;
@@ -104,7 +105,7 @@ const SafetyCase kCases[] = {
          };
          return true;
      },
-     msg::kSourceChanged},
+     msg::kSourceChanged, JobOutcome::ReadFailed},
     {"SourceGrowsDuringTheSplit",
      [](SplitHarness& h) {
          h.MakeSource(1300000);
@@ -116,7 +117,7 @@ const SafetyCase kCases[] = {
          };
          return true;
      },
-     msg::kSourceChanged},
+     msg::kSourceChanged, JobOutcome::ReadFailed},
     {"SourceShrinksDuringTheSplit",
      [](SplitHarness& h) {
          h.MakeSource(1300000);
@@ -126,7 +127,7 @@ const SafetyCase kCases[] = {
          };
          return true;
      },
-     msg::kSourceChanged},
+     msg::kSourceChanged, JobOutcome::ReadFailed},
 };
 
 class SplitSafetyTest : public SplitHarness, public ::testing::WithParamInterface<SafetyCase> {};
@@ -139,7 +140,7 @@ TEST_P(SplitSafetyTest, RefusesAndKeepsTheSource) {
     std::vector<uint8_t> before;
     if (kindBefore == platform::FileKind::Regular) before = ReadWholeFile(page.source);
 
-    EXPECT_EQ(Run(), JobOutcome::Failed);
+    EXPECT_EQ(Run(), c.outcome);
 
     EXPECT_EQ(Texts(), std::vector<std::string>{c.text});
     EXPECT_EQ(prompter.Last().caption, msg::kError);
@@ -165,7 +166,7 @@ TEST_F(SplitHarness, NeverWritesThroughALinkAtAPieceName) {
     std::filesystem::create_symlink(outside, Out("part.001"), ec);
     if (ec) GTEST_SKIP() << "no symbolic links here";
 
-    EXPECT_EQ(Run(), JobOutcome::Failed);
+    EXPECT_EQ(Run(), JobOutcome::RefusedInput);
     EXPECT_EQ(Texts(), std::vector<std::string>{msg::kPieceIsLink});
     EXPECT_EQ(ReadWholeFile(outside), (std::vector<uint8_t>{1, 2, 3}));
 }
