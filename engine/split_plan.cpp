@@ -5,12 +5,12 @@
 
 #include "common/file_info.h"
 #include "common/lzo_block.h"
+#include "common/paths.h"
 #include "common/piece_names.h"
 #include "common/password_rule.h"
 #include "engine/job_report.h"
 #include "engine/messages.h"
 #include "engine/settings.h"
-#include "engine/split_names.h"
 #include "platform/platform.h"
 
 namespace {
@@ -127,16 +127,14 @@ bool PlanSelfJoining(SplitContext& c, SplitPlan& plan) {
 bool SourceIsNamedAsPiece(const SplitPlan& plan, uint64_t first, uint64_t last) {
     platform::FileIdentity sourceFolder;
     platform::FileIdentity pieceFolder;
-    const std::string sourceFolderPath = FolderPart(plan.source);
-    const std::string pieceFolderPath = FolderPart(plan.basePath);
-    if (!platform::QueryFileIdentity(sourceFolderPath.empty() ? "." : sourceFolderPath, sourceFolder) ||
-        !platform::QueryFileIdentity(pieceFolderPath.empty() ? "." : pieceFolderPath, pieceFolder) ||
+    if (!platform::QueryFileIdentity(paths::FolderOrCurrent(plan.source), sourceFolder) ||
+        !platform::QueryFileIdentity(paths::FolderOrCurrent(plan.basePath), pieceFolder) ||
         sourceFolder != pieceFolder) {
         return false;
     }
-    const std::string name = FileNameOf(plan.source);
-    if (plan.selfJoining && SamePath(FileNameOf(plan.exePath), name)) return true;
-    std::optional<uint64_t> index = PieceIndexOf(name, FileNameOf(plan.basePath), plan.selfJoining);
+    const std::string name = paths::FileName(plan.source);
+    if (plan.selfJoining && paths::SameSpelling(paths::FileName(plan.exePath), name)) return true;
+    std::optional<uint64_t> index = PieceIndexOf(name, paths::FileName(plan.basePath), plan.selfJoining);
     return index && *index >= first && *index <= last;
 }
 
@@ -153,9 +151,9 @@ bool CheckPieceNames(SplitContext& c, const SplitPlan& plan) {
     if (!BuildPieceName(plan.basePath, static_cast<int>(last), plan.selfJoining)) {
         return Refuse(c, msg::kPieceNameTooLong, Field::BaseName);
     }
-    if (FileNameOf(plan.source).size() >= kFixedTextBytes) return Refuse(c, msg::kSourceNameTooLong);
+    if (paths::FileName(plan.source).size() >= kFixedTextBytes) return Refuse(c, msg::kSourceNameTooLong);
 
-    bool hitsSource = plan.selfJoining && SamePath(plan.exePath, plan.source);
+    bool hitsSource = plan.selfJoining && paths::SameSpelling(plan.exePath, plan.source);
     std::optional<uint64_t> index = PieceIndexOf(plan.source, plan.basePath, plan.selfJoining);
     if (index && *index >= first && *index <= last) hitsSource = true;
     if (plan.sourceExists) {
@@ -171,11 +169,6 @@ bool CheckPieceNames(SplitContext& c, const SplitPlan& plan) {
         return Refuse(c, msg::kPieceIsLink, Field::BaseName);
     }
     return true;
-}
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-    bool endsWithSeparator = !folder.empty() && (folder.back() == platform::kPathSeparator || folder.back() == '/');
-    return endsWithSeparator ? folder + name : folder + platform::kPathSeparator + name;
 }
 
 }  // namespace
@@ -220,12 +213,12 @@ std::optional<SplitPlan> ReadSplitPlan(SplitContext& c, JobOutcome& refusal) {
     if (!ReadOptions(c, plan)) return std::nullopt;
 
     plan.compress = c.page.Compress();
-    plan.basePath = JoinPath(plan.folder, baseName);
-    plan.recordBaseName = FileNameOf(plan.basePath);
+    plan.basePath = paths::Join(plan.folder, baseName);
+    plan.recordBaseName = paths::FileName(plan.basePath);
     if (plan.selfJoining) {
         if (!PlanSelfJoining(c, plan)) return std::nullopt;
     } else if (c.page.KeepExtension()) {
-        std::string extension = FileExtensionOf(plan.source);
+        std::string extension = paths::Extension(plan.source);
         if (!extension.empty()) plan.basePath += "." + extension;
     }
     if (!CheckPieceNames(c, plan)) return std::nullopt;
