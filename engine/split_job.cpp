@@ -49,10 +49,7 @@ unsigned long ChecksumSource(SplitContext& c, const SplitPlan& plan, uint32_t& c
     c.progress.SetStatus(msg::kStatusInitializing);
     CCrcChecker checker;
     checker.SetRunningFlag(&c.page.Job().RunningFlag());
-    checker.BuildTable();
-    unsigned long status = checker.ChecksumFileParallel(plan.source, crc, kCrcReadThreads);
-    checker.FreeTable();
-    return status;
+    return checker.ChecksumFileParallel(plan.source, crc, kCrcReadThreads);
 }
 
 bool FillRecord(SplitContext& c, const SplitPlan& plan, uint32_t crc, FileInfoRecord& record) {

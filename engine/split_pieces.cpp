@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/little_endian.h"
 #include "common/lzo_block.h"
 #include "common/piece_names.h"
 #include "engine/destination.h"
