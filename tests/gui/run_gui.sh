@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs a Windows test program under Wine on a display of its own, in a Wine
-# prefix kept for the GUI tests (made on first use): a Wine server started
-# without a display by other tests could not show windows. The callers run
-# one at a time (their CTest lock), so the server is ours to end.
+# Runs a Windows test program under Wine, on the run's display or on one of
+# its own when there is none, in a Wine prefix kept for the GUI tests (made
+# on first use): a Wine server started by console tests without a display
+# would leave the windows nowhere to go. The callers run one at a time
+# (their CTest lock), so the server of that prefix is ours to end.
 #
 # run_gui.sh PREFIX PROGRAM [ARGUMENTS...]
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -16,7 +17,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 wineserver -k 2>/dev/null
-xvfb-run -a -s "-screen 0 1280x1024x24" "$here/scripts/wine-run.sh" "$@"
+if [ -n "${DISPLAY:-}" ]; then
+  "$here/scripts/wine-run.sh" "$@"
+else
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$here/scripts/wine-run.sh" "$@"
+fi
 status=$?
 wineserver -k 2>/dev/null
 exit $status
