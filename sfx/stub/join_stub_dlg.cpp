@@ -122,9 +122,7 @@ void CJoinStubDlg::FinishJoin() {
     uint32_t checksum = 0;
     if (m_record.crcEnabled != 0) {
         CCrcChecker checker;
-        checker.BuildTable();
         checker.ChecksumFileRead(m_outputPath, checksum);
-        checker.FreeTable();
     }
     if (m_record.silentJoin == 0) {
         if (m_record.crcEnabled != 0 && checksum != m_record.originalCrc) {
