@@ -32,6 +32,7 @@ public:
                    (!format.encrypted || (format.cipherKind != kCipherBlowfish && format.cipherKind != kCipherXor));
         // Where the OS cannot copy in the kernel, the chunks pass through here.
         if (m_direct) m_scratch.resize(m_bufferBytes);
+        m_blowfish = format.encrypted && format.cipherKind == kCipherBlowfish;
     }
 
     JobOutcome Run();
@@ -56,6 +57,7 @@ private:
     Throttle m_throttle;
     ProgressState m_progress;
     bool m_direct = false;
+    bool m_blowfish = false;
     std::vector<uint8_t> m_scratch;
     uint64_t m_written = 0;
     uint64_t m_read = 0;
@@ -108,6 +110,7 @@ PieceEnd PieceLoop::CopyDecoded() {
         if (!Running()) return PieceEnd::Stopped;
         Account(m_decoder.ChunkLength());
         if (!m_decoder.Decode()) return PieceEnd::Damaged;
+        if (m_blowfish) m_throttle.PauseAfterBlowfishChunk();
         if (!WriteTrimmed(m_decoder.Data(), m_decoder.Length())) return PieceEnd::WriteFailed;
         if (m_written == m_record.originalSize) return PieceEnd::Complete;
         status = m_decoder.ReadChunk(m_files.piece);
@@ -176,13 +179,11 @@ JobOutcome PieceLoop::EndSteps() {
 bool PieceLoop::Verify() {
     CCrcChecker checker;
     m_context.progress.SetStatus(msg::kStatusVerifying);
-    checker.BuildTable();
     checker.SetRunningFlag(&m_context.page.Job().RunningFlag());
     uint32_t checksum = 0;
     // Read back by a few threads at once: one alone reads a cached file far
     // slower than the memory could deliver it.
     checker.ChecksumFileParallel(m_files.outputPath, checksum, kCrcReadThreads);
-    checker.FreeTable();
     return checksum == m_record.originalCrc;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/little_endian.h"
 #include "common/lzo_block.h"
 #include "common/piece_names.h"
 #include "engine/destination.h"
