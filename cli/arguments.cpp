@@ -257,14 +257,6 @@ private:
 
 }  // namespace
 
-const std::vector<SizePreset>& SizePresets() {
-    static const std::vector<SizePreset> presets = {
-        {"floppy", "1350", true}, {"zip100", "98", false}, {"zip250", "245", false},
-        {"dvd", "4800", false},   {"cd650", "648", false}, {"cd700", "699", false},
-    };
-    return presets;
-}
-
 ParseResult ParseArguments(const std::vector<std::string>& args) {
     if (args.empty()) return UsageError("no command given");
     const std::string& first = args[0];
@@ -294,21 +286,6 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
         }
     }
     return CommandParser(*command, rest).Parse();
-}
-
-std::string FolderOfPath(const std::string& path) {
-    size_t last = path.find_last_of(platform::kPathSeparator);
-    if (last == std::string::npos) return ".";
-    if (last == 0) return path.substr(0, 1);  // a file in the root
-    bool driveRoot = platform::kPathSeparator == '\\' && last == 2 && path[1] == ':';
-    if (driveRoot) return path.substr(0, 3);  // C:\ for C:\file
-    return path.substr(0, last);
-}
-
-std::string DefaultBaseName(const std::string& path) {
-    size_t last = path.find_last_of(platform::kPathSeparator);
-    std::string name = last == std::string::npos ? path : path.substr(last + 1);
-    return "S_" + name.substr(0, name.find('.'));
 }
 
 std::string DestinationFor(const CliArguments& arguments) {

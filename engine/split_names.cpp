@@ -80,3 +80,27 @@ std::optional<uint64_t> PieceIndexOf(const std::string& path, const std::string&
     if (digits.size() > 3 && digits[0] == '0') return std::nullopt;
     return std::stoull(digits);
 }
+
+std::string FolderOfPath(const std::string& path) {
+    size_t last = path.find_last_of(platform::kPathSeparator);
+    if (last == std::string::npos) return ".";
+    if (last == 0) return path.substr(0, 1);  // a file in the root
+    bool driveRoot = platform::kPathSeparator == '\\' && last == 2 && path[1] == ':';
+    if (driveRoot) return path.substr(0, 3);  // C:\ for C:\file
+    return path.substr(0, last);
+}
+
+std::string DefaultBaseName(const std::string& path) {
+    size_t last = path.find_last_of(platform::kPathSeparator);
+    std::string name = last == std::string::npos ? path : path.substr(last + 1);
+    return "S_" + name.substr(0, name.find('.'));
+}
+
+const std::vector<SizePreset>& SizePresets() {
+    static const std::vector<SizePreset> presets = {
+        {"1.44 MB Floppy", "floppy", "1350", true}, {"100 MB ZIP", "zip100", "98", false},
+        {"250 MB ZIP", "zip250", "245", false},      {"4.7 GB DVD", "dvd", "4800", false},
+        {"650 MB CD-R", "cd650", "648", false},      {"700 MB CD-R", "cd700", "699", false},
+    };
+    return presets;
+}
