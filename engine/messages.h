@@ -25,6 +25,7 @@ inline constexpr const char* kBadFilesSize = "Incorrect value for 'files size' e
 inline constexpr const char* kBadFilesNumber = "Incorrect value for 'files number' entered!";
 inline constexpr const char* kNoPassword = "No password entered!";
 inline constexpr const char* kPasswordTooLong = "Password too long!";
+inline constexpr const char* kIncorrectPassword = "Incorrect Password!";
 inline constexpr const char* kNoSourceFile = "You did not specify a source file!";
 inline constexpr const char* kNoDestinationFolder = "You did not specify a desination path folder!";
 inline constexpr const char* kNoBaseName = "You did not specify a destination base name!";
