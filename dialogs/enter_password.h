@@ -6,24 +6,24 @@
 
 #include <string>
 
+#include "common/secret_string.h"
 #include "engine/ui.h"
 #include "winui/dialog.h"
 
 class CEnterPassword : public winui::Dialog {
 public:
     CEnterPassword();
-    ~CEnterPassword() override;
 
     // Shows the prompt modally (no owner) and returns the accepted password,
     // or an empty string after Cancel, Esc or the close box.
-    std::string Ask();
+    SecretString Ask();
 
 private:
     bool OnInitDialog() override;
     void OnOk() override;
     void OnCancel() override;
 
-    std::string m_password;
+    SecretString m_password;
 };
 
 // The engine's prompter over real windows: message boxes owned by `owner`
@@ -32,7 +32,7 @@ class WindowPrompter : public IPrompter {
 public:
     explicit WindowPrompter(HWND owner = nullptr) : m_owner(owner) {}
     Answer Message(const std::string& text, const std::string& caption, unsigned style) override;
-    std::string AskPassword() override;
+    PasswordReply AskPassword(SecretString& password) override;
 
 private:
     HWND m_owner;

@@ -1,5 +1,6 @@
 #include "engine/destination.h"
 
+#include "engine/job_report.h"
 #include "engine/messages.h"
 #include "platform/platform.h"
 
@@ -19,7 +20,7 @@ platform::PathKind KindOf(const std::string& path) {
 }
 
 DestinationCheck RefuseDestination(IPrompter& prompter) {
-    prompter.Message(msg::kBadDestination, msg::kError, kStyleOk | kIconError);
+    ShowJobError(prompter, msg::kBadDestination);
     return DestinationCheck::Refused;
 }
 

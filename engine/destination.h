@@ -21,10 +21,10 @@ DestinationCheck CheckDestinationFolder(IPrompter& prompter, std::string& folder
 inline JobOutcome DestinationOutcome(DestinationCheck check) {
     switch (check) {
     case DestinationCheck::Ready: return JobOutcome::Succeeded;
-    case DestinationCheck::Refused: return JobOutcome::Failed;
+    case DestinationCheck::Refused: return JobOutcome::RefusedInput;
     case DestinationCheck::Declined: break;
     }
-    return JobOutcome::Aborted;
+    return JobOutcome::Declined;
 }
 
 // True when the volume has room for piece k (perhaps after a disk change).

@@ -9,6 +9,7 @@
 #include "common/file_info.h"
 #include "common/piece_names.h"
 #include "engine/destination.h"
+#include "engine/job_report.h"
 #include "engine/join_output.h"
 #include "engine/join_run.h"
 #include "engine/join_stream.h"
@@ -19,11 +20,6 @@
 
 namespace {
 
-struct PasswordScope {
-    std::string text;
-    ~PasswordScope() { WipeText(text); }
-};
-
 JobOutcome CheckDestination(IPrompter& prompter, const std::string& folder) {
     // The check may append a separator; that stays with its copy.
     std::string copy = folder;
@@ -31,14 +27,13 @@ JobOutcome CheckDestination(IPrompter& prompter, const std::string& folder) {
 }
 
 JobOutcome FieldError(JoinContext& context, const char* text, Field field) {
-    ShowJoinError(context.prompter, text);
+    ShowJobError(context.prompter, text);
     context.page.FocusField(field);
-    return JobOutcome::Failed;
+    return JobOutcome::RefusedInput;
 }
 
-JobOutcome Refuse(JoinContext& context, const char* text) {
-    ShowJoinError(context.prompter, text);
-    return JobOutcome::Failed;
+JobOutcome OutcomeOf(PasswordReply reply) {
+    return reply == PasswordReply::Cancelled ? JobOutcome::PasswordCancelled : JobOutcome::NoPassword;
 }
 
 // The output's full path, or the refusal to show: the recorded name may
@@ -65,6 +60,7 @@ std::optional<std::string> OutputPath(const std::string& folderWithSeparator, co
 }  // namespace
 
 JobOutcome JoinWorker(JoinContext& context) {
+    IPrompter& prompter = context.prompter;
     const std::string source = context.page.SourcePath();
     std::string folder = context.page.DestinationFolder();
     if (source.empty()) return FieldError(context, msg::kNoJoinSource, Field::Source);
@@ -74,53 +70,47 @@ JobOutcome JoinWorker(JoinContext& context) {
         return FieldError(context, msg::kJoinDestinationTooLong, Field::Destination);
 
     const auto buffer = ReadBufferSizeAndRate(context.options, context.prompter);
-    if (!buffer) return JobOutcome::Failed;
+    if (!buffer) return JobOutcome::RefusedInput;
     const JobOutcome destination = CheckDestination(context.prompter, folder);
     if (destination != JobOutcome::Succeeded) return destination;
     folder += platform::kPathSeparator;
 
-    if (!WaitForPiece(source, context.prompter)) {
-        context.prompter.Message(msg::kAborted, msg::kWarning, kStyleOk | kIconWarning);
-        return JobOutcome::Aborted;
-    }
+    if (!WaitForPiece(source, prompter)) return ShowAborted(prompter);
     JoinFiles files;
     files.firstPiecePath = source;
-    if (!files.piece.Open(source, platform::OpenMode::Read)) return Refuse(context, msg::kSourceFilesNotFound);
+    if (!files.piece.Open(source, platform::OpenMode::Read))
+        return ShowJobError(prompter, msg::kSourceFilesNotFound);
 
     RecordScope scope;
     FileInfoRecord& record = scope.record;
     const bool readOk = SerializeFileInfo(&files.piece, source, record, false);
-    if (!RecordIsValid(readOk, record)) return Refuse(context, msg::kIncorrectInputFile);
+    if (!RecordIsValid(readOk, record)) return ShowJobError(prompter, msg::kIncorrectInputFile);
 
-    PasswordScope password;
+    SecretString password;
     if (record.encrypted) {
-        password.text = context.prompter.AskPassword();
         // Cancelled: nothing to say, nothing created.
-        if (password.text.empty()) return JobOutcome::Aborted;
+        const PasswordReply reply = prompter.AskPassword(password);
+        if (reply != PasswordReply::Given) return OutcomeOf(reply);
     }
 
     const char* refusal = nullptr;
     const auto outputPath = OutputPath(folder, record, source, refusal);
-    if (!outputPath) return Refuse(context, refusal);
+    if (!outputPath) return ShowJobError(prompter, refusal);
     files.outputPath = *outputPath;
 
     // Buffers before the output, so that a refusal leaves no file behind.
     std::unique_ptr<StreamDecoder> decoder;
     try {
-        decoder = std::make_unique<StreamDecoder>(buffer->bufferBytes, StreamFormatOf(record), password.text);
+        decoder = std::make_unique<StreamDecoder>(buffer->bufferBytes, StreamFormatOf(record), password);
     } catch (const std::bad_alloc&) {
-        return Refuse(context, msg::kJoinNoMemory);
+        return ShowJobError(prompter, msg::kJoinNoMemory, JobOutcome::Failed);
     }
 
     if (!files.output.Open(files.outputPath, platform::OpenMode::WriteTruncate))
-        return Refuse(context, msg::kOutputNotCreated);
+        return ShowJobError(prompter, msg::kOutputNotCreated, JobOutcome::WriteFailed);
     return RunPieceLoop(context, record, *buffer, *decoder, files);
 }
 
 JobOutcome JoinThreadEntry(JoinContext& context) {
-    context.page.Running().store(true);
-    const JobOutcome outcome = JoinWorker(context);
-    context.page.Running().store(false);
-    context.page.SetButtonText(msg::kJoinButton);
-    return outcome;
+    return RunJobEntry(context.page, context.prompter, msg::kJoinButton, [&] { return JoinWorker(context); });
 }

@@ -14,8 +14,9 @@ struct JoinContext {
 };
 
 JobOutcome JoinWorker(JoinContext& context);
-// Sets the running flag, runs the worker, clears the flag, relabels the
-// button "&Join".
+// The worker's entry: the front end has called page.Job().Begin(). Runs the
+// worker (unless already stopped), relabels the button "&Join" and ends the
+// page's job state; an exception is reported and ends the job as failed.
 JobOutcome JoinThreadEntry(JoinContext& context);
 
 // True once the piece at `path` is present (non-empty); false when the user

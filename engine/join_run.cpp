@@ -5,14 +5,11 @@
 
 #include "common/crc32.h"
 #include "common/piece_names.h"
+#include "engine/job_report.h"
 #include "engine/messages.h"
 #include "engine/path_message.h"
 #include "engine/progress.h"
 #include "engine/throttle.h"
-
-void ShowJoinError(IPrompter& prompter, const std::string& text) {
-    prompter.Message(text, msg::kError, kStyleOk | kIconError);
-}
 
 namespace {
 
@@ -40,13 +37,13 @@ public:
     JobOutcome Run();
 
 private:
-    bool Running() const { return m_context.page.Running().load(); }
+    bool Running() const { return m_context.page.Job().Running(); }
     PieceEnd CopyPiece() { return m_direct ? CopyDirect() : CopyDecoded(); }
     PieceEnd CopyDecoded();
     PieceEnd CopyDirect();
     bool WriteTrimmed(const uint8_t* data, uint32_t length);
     void Account(uint64_t chunkLength);
-    JobOutcome Fail(const std::string& text);
+    JobOutcome Fail(const std::string& text, JobOutcome outcome);
     JobOutcome EndSteps();
     bool Verify();
     void DeletePieces();
@@ -74,9 +71,9 @@ JobOutcome PieceLoop::Run() {
     for (;;) {
         switch (CopyPiece()) {
             case PieceEnd::Stopped: return EndSteps();
-            case PieceEnd::Damaged: return Fail(msg::kJoinDamaged);
-            case PieceEnd::ReadFailed: return Fail(msg::kJoinReadFailed);
-            case PieceEnd::WriteFailed: return Fail(msg::kJoinWriteFailed);
+            case PieceEnd::Damaged: return Fail(msg::kJoinDamaged, JobOutcome::DamagedSet);
+            case PieceEnd::ReadFailed: return Fail(msg::kJoinReadFailed, JobOutcome::ReadFailed);
+            case PieceEnd::WriteFailed: return Fail(msg::kJoinWriteFailed, JobOutcome::WriteFailed);
             case PieceEnd::Exhausted:
             case PieceEnd::Complete: break;
         }
@@ -87,14 +84,13 @@ JobOutcome PieceLoop::Run() {
         // The count in the record is not a limit: a short set asks for the
         // next index until the size is reached.
         const auto name = DerivePieceName(m_files.firstPiecePath, m_pieceCounter);
-        if (!name) return Fail(msg::kJoinPieceNameTooLong);
+        if (!name) return Fail(msg::kJoinPieceNameTooLong, JobOutcome::RefusedInput);
         if (!WaitForPiece(*name, m_context.prompter)) {
             m_files.output.Close();
-            m_context.prompter.Message(msg::kAborted, msg::kWarning, kStyleOk | kIconWarning);
-            return JobOutcome::Aborted;
+            return ShowAborted(m_context.prompter);
         }
         if (!m_files.piece.Open(*name, platform::OpenMode::Read))
-            return Fail(PathMessage(msg::kJoinPieceNotOpenedFormat, *name));
+            return Fail(PathMessage(msg::kJoinPieceNotOpenedFormat, *name), JobOutcome::ReadFailed);
     }
 }
 
@@ -148,21 +144,17 @@ bool PieceLoop::WriteTrimmed(const uint8_t* data, uint32_t length) {
     return true;
 }
 
-JobOutcome PieceLoop::Fail(const std::string& text) {
+JobOutcome PieceLoop::Fail(const std::string& text, JobOutcome outcome) {
     m_files.piece.Close();
     m_files.output.Close();
-    ShowJoinError(m_context.prompter, text);
-    return JobOutcome::Failed;
+    return ShowJobError(m_context.prompter, text, outcome);
 }
 
 JobOutcome PieceLoop::EndSteps() {
     const bool outputComplete = m_files.output.Close();
     m_files.piece.Close();
     if (!Running()) return JobOutcome::Stopped;
-    if (!outputComplete) {
-        ShowJoinError(m_context.prompter, msg::kJoinWriteFailed);
-        return JobOutcome::Failed;
-    }
+    if (!outputComplete) return ShowJobError(m_context.prompter, msg::kJoinWriteFailed, JobOutcome::WriteFailed);
     ReportProgress(m_context.progress, m_progress, m_record.originalSize, m_record.originalSize);
 
     if (m_record.crcEnabled) {
@@ -185,7 +177,7 @@ bool PieceLoop::Verify() {
     CCrcChecker checker;
     m_context.progress.SetStatus(msg::kStatusVerifying);
     checker.BuildTable();
-    checker.SetRunningFlag(&m_context.page.Running());
+    checker.SetRunningFlag(&m_context.page.Job().RunningFlag());
     uint32_t checksum = 0;
     // Read back by a few threads at once: one alone reads a cached file far
     // slower than the memory could deliver it.

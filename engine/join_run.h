@@ -19,6 +19,3 @@ struct JoinFiles {
 
 JobOutcome RunPieceLoop(JoinContext& context, const FileInfoRecord& record, const BufferAndRate& buffer,
                         StreamDecoder& decoder, JoinFiles& files);
-
-// An "Error" box with the error icon.
-void ShowJoinError(IPrompter& prompter, const std::string& text);

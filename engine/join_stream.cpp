@@ -13,14 +13,8 @@ StreamFormat StreamFormatOf(const FileInfoRecord& record) {
     return format;
 }
 
-void WipeText(std::string& text) {
-    volatile char* p = text.empty() ? nullptr : &text[0];
-    for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
-    text.clear();
-}
-
 StreamDecoder::StreamDecoder(uint32_t bufferBytes, const StreamFormat& format,
-                             const std::string& password)
+                             const SecretString& password)
     : m_bufferBytes(bufferBytes),
       m_format(format),
       m_password(password),
@@ -29,8 +23,6 @@ StreamDecoder::StreamDecoder(uint32_t bufferBytes, const StreamFormat& format,
     m_read = std::make_unique<uint8_t[]>(m_readCapacity + kCipherSpare);
     if (format.compressed) m_unpacked = std::make_unique<uint8_t[]>(size_t{kBlockBytes} + 1 + kCipherSpare);
 }
-
-StreamDecoder::~StreamDecoder() { WipeText(m_password); }
 
 ChunkStatus StreamDecoder::ReadChunk(platform::File& piece, uint64_t available) {
     m_chunkLength = 0;

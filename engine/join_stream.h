@@ -9,6 +9,7 @@
 
 #include "common/ciphers.h"
 #include "common/file_info.h"
+#include "common/secret_string.h"
 #include "platform/platform.h"
 
 struct StreamFormat {
@@ -32,8 +33,7 @@ public:
     // largest packed block, so every block a split can write fits. Builds
     // the Blowfish key from `password` (empty when the set is not
     // encrypted). Throws std::bad_alloc when the buffers cannot be had.
-    StreamDecoder(uint32_t bufferBytes, const StreamFormat& format, const std::string& password);
-    ~StreamDecoder();
+    StreamDecoder(uint32_t bufferBytes, const StreamFormat& format, const SecretString& password);
     StreamDecoder(const StreamDecoder&) = delete;
     StreamDecoder& operator=(const StreamDecoder&) = delete;
 
@@ -62,7 +62,7 @@ private:
 
     uint32_t m_bufferBytes;
     StreamFormat m_format;
-    std::string m_password;
+    SecretString m_password;
     BlowfishKey m_key;
     unsigned m_xorPosition = 0;
 
@@ -75,6 +75,3 @@ private:
     const uint8_t* m_data = nullptr;
     uint32_t m_length = 0;
 };
-
-// Overwrites the characters of a secret before its memory is given back.
-void WipeText(std::string& text);

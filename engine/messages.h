@@ -1,6 +1,8 @@
 // Every text the jobs show, spelled exactly as the program shows it.
 #pragma once
 
+#include "common/password_rule.h"
+
 namespace msg {
 
 // Captions.
@@ -24,8 +26,8 @@ inline constexpr const char* kInsertDisk =
 inline constexpr const char* kBadFilesSize = "Incorrect value for 'files size' entered!";
 inline constexpr const char* kBadFilesNumber = "Incorrect value for 'files number' entered!";
 inline constexpr const char* kNoPassword = "No password entered!";
-inline constexpr const char* kPasswordTooLong = "Password too long!";
-inline constexpr const char* kIncorrectPassword = "Incorrect Password!";
+using ::kPasswordTooLong;  // the password rule's own texts
+using ::kIncorrectPassword;
 inline constexpr const char* kNoSourceFile = "You did not specify a source file!";
 inline constexpr const char* kNoDestinationFolder = "You did not specify a desination path folder!";
 inline constexpr const char* kNoBaseName = "You did not specify a destination base name!";
@@ -115,5 +117,8 @@ inline constexpr const char* kExtractPathTooLong =
     "The self extracting file's extract path is longer than 259 characters!";
 inline constexpr const char* kSplitNoMemory =
     "Not enough memory for the buffers! Please decrease the 'buffer size'.";
+
+// Both jobs.
+inline constexpr const char* kUnexpectedErrorFormat = "The job ended on an unexpected error (%s)! Aborting";
 
 }  // namespace msg

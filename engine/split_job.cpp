@@ -10,6 +10,7 @@
 #include "common/file_info.h"
 #include "common/lzo_block.h"
 #include "engine/destination.h"
+#include "engine/job_report.h"
 #include "engine/messages.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
@@ -23,13 +24,15 @@
 
 namespace {
 
-JobOutcome ShowError(IPrompter& prompter, const char* text) {
-    prompter.Message(text, msg::kError, kStyleOk | kIconError);
-    return JobOutcome::Failed;
-}
-
 JobOutcome OutcomeOf(PieceStep step) {
-    return step == PieceStep::Aborted ? JobOutcome::Aborted : JobOutcome::Failed;
+    switch (step) {
+    case PieceStep::Ok: return JobOutcome::Succeeded;
+    case PieceStep::Declined: return JobOutcome::Declined;
+    case PieceStep::Refused: return JobOutcome::RefusedInput;
+    case PieceStep::ReadFailed: return JobOutcome::ReadFailed;
+    case PieceStep::WriteFailed: break;
+    }
+    return JobOutcome::WriteFailed;
 }
 
 JobOutcome PrepareDestination(SplitContext& c, SplitPlan& plan) {
@@ -44,7 +47,7 @@ unsigned long ChecksumSource(SplitContext& c, const SplitPlan& plan, uint32_t& c
     if (plan.sourceSize == 0 || plan.crcDisabled) return 0;
     c.progress.SetStatus(msg::kStatusInitializing);
     CCrcChecker checker;
-    checker.SetRunningFlag(&c.page.Running());
+    checker.SetRunningFlag(&c.page.Job().RunningFlag());
     checker.BuildTable();
     unsigned long status = checker.ChecksumFileParallel(plan.source, crc, kCrcReadThreads);
     checker.FreeTable();
@@ -58,14 +61,16 @@ bool FillRecord(SplitContext& c, const SplitPlan& plan, uint32_t crc, FileInfoRe
     record.originalSize = plan.sourceSize;
     record.pieceCount = plan.pieceCount;
     record.originalCrc = crc;
-    record.cipherKind = ReadCipherKind(c.options);
+    // The cipher the copy applies, whatever the Options page offers: a set
+    // recorded as Blowfish but XORed could never be joined.
+    record.cipherKind = kCipherXor;
     SetFixedText(record.originalName, FileNameOf(plan.source));
     record.dataStart = 0;
     record.crcEnabled = plan.crcDisabled ? 0 : 1;
     record.compressed = plan.compress ? 1 : 0;
     record.reservedByte = 0;
     if (plan.selfJoining && !ApplySfxSettings(record, c.sfx)) {
-        ShowError(c.prompter, msg::kExtractPathTooLong);
+        ShowJobError(c.prompter, msg::kExtractPathTooLong);
         return false;
     }
     return true;
@@ -77,7 +82,8 @@ JobOutcome WriteStub(SplitContext& c, const SplitPlan& plan, FileInfoRecord& rec
     WriteSfxStub(plan.exePath, c.stub, written);
     if (!written) {
         bool created = platform::QueryPathKind(plan.exePath) == platform::PathKind::File;
-        return ShowError(c.prompter, created ? msg::kWriteFailed : msg::kPieceNotCreated);
+        return ShowJobError(c.prompter, created ? msg::kWriteFailed : msg::kPieceNotCreated,
+                            JobOutcome::WriteFailed);
     }
     ReplaceStubIcon(plan.exePath, c.sfx);
     record.dataStart = GetFileSizeByName(plan.exePath);
@@ -93,12 +99,12 @@ public:
 
     JobOutcome Run() {
         PrepareProgress(m_c.progress, m_progress, m_plan.sourceSize);
-        std::atomic<bool>& running = m_c.page.Running();
+        const JobState& job = m_c.page.Job();
         // Reading the next buffer overlaps writing this one: the two take
         // about as long, so together they take about half.
         SourceReader reader(m_source, m_plan.bufferBytes, m_buffers.read.data());
         for (;;) {
-            if (!running.load()) return JobOutcome::Stopped;
+            if (!job.Running()) return JobOutcome::Stopped;
             size_t n = 0;
             PieceStep step = NextBuffer(reader, n);
             if (step != PieceStep::Ok) return OutcomeOf(step);
@@ -122,8 +128,8 @@ private:
         SourceReader::Buffer buffer = reader.Next();
         n = buffer.n;
         if (buffer.readFailed) {
-            ShowError(m_c.prompter, msg::kSourceReadFailed);
-            return PieceStep::Failed;
+            ShowJobError(m_c.prompter, msg::kSourceReadFailed);
+            return PieceStep::ReadFailed;
         }
         if (n == 0) return PieceStep::Ok;
         if (m_plan.encrypt) m_xorPosition = XorCipherApply(m_xorPosition, m_plan.password.c_str(), buffer.data, n);
@@ -153,11 +159,12 @@ private:
 };
 
 JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record) {
-    std::optional<SplitPlan> plan = ReadSplitPlan(c);
-    if (!plan) return JobOutcome::Failed;
+    JobOutcome refusal = JobOutcome::RefusedInput;
+    std::optional<SplitPlan> plan = ReadSplitPlan(c, refusal);
+    if (!plan) return refusal;
     // Before anything is written, so a refusal leaves nothing behind.
     std::optional<SplitBuffers> buffers = AllocateSplitBuffers(plan->bufferBytes, plan->compress);
-    if (!buffers) return ShowError(c.prompter, msg::kSplitNoMemory);
+    if (!buffers) return ShowJobError(c.prompter, msg::kSplitNoMemory, JobOutcome::Failed);
 
     JobOutcome destination = PrepareDestination(c, *plan);
     if (destination != JobOutcome::Succeeded) return destination;
@@ -167,12 +174,13 @@ JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record) {
     unsigned long crcStatus = ChecksumSource(c, *plan, crc);
 
     platform::File source;
-    if (!source.Open(plan->source, platform::OpenMode::Read)) return ShowError(c.prompter, msg::kSourceNotOpened);
+    if (!source.Open(plan->source, platform::OpenMode::Read))
+        return ShowJobError(c.prompter, msg::kSourceNotOpened);
     // A recorded CRC over part of the file would fail every join.
-    if (crcStatus != 0) return ShowError(c.prompter, msg::kSourceReadFailed);
+    if (crcStatus != 0) return ShowJobError(c.prompter, msg::kSourceReadFailed, JobOutcome::ReadFailed);
 
     InitFileInfo(record);
-    if (!FillRecord(c, *plan, crc, record)) return JobOutcome::Failed;
+    if (!FillRecord(c, *plan, crc, record)) return JobOutcome::RefusedInput;
     if (plan->selfJoining) {
         JobOutcome stub = WriteStub(c, *plan, record);
         if (stub != JobOutcome::Succeeded) return stub;
@@ -187,7 +195,7 @@ JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record) {
     if (copied != JobOutcome::Succeeded) return copied;
     // Stop pressed during the last buffer: the set is complete, but the
     // user asked to stop, so no message.
-    if (!c.page.Running().load()) return JobOutcome::Stopped;
+    if (!c.page.Job().Running()) return JobOutcome::Stopped;
 
     source.Close();
     loop.ShowComplete();
@@ -206,9 +214,5 @@ JobOutcome SplitWorker(SplitContext& context) {
 }
 
 JobOutcome SplitThreadEntry(SplitContext& context) {
-    context.page.Running().store(true);
-    JobOutcome outcome = SplitWorker(context);
-    context.page.Running().store(false);
-    context.page.SetButtonText(msg::kSplitButton);
-    return outcome;
+    return RunJobEntry(context.page, context.prompter, msg::kSplitButton, [&] { return SplitWorker(context); });
 }

@@ -12,7 +12,7 @@
 #include "platform/platform.h"
 
 // How a piece operation went; the user has been told when it is not Ok.
-enum class PieceStep { Ok, Aborted, Failed };
+enum class PieceStep { Ok, Declined, Refused, ReadFailed, WriteFailed };
 
 class PieceWriter {
 public:
@@ -35,7 +35,7 @@ public:
 private:
     PieceStep ChangePiece();
     PieceStep Put(const uint8_t* data, size_t n);
-    PieceStep Fail(const char* text);
+    PieceStep Fail(const char* text, PieceStep step = PieceStep::WriteFailed);
     PieceStep Abort();
     PieceStep ClosePiece();
     uint64_t Room() const { return m_capacity > m_written ? m_capacity - m_written : 0; }

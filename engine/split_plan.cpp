@@ -6,6 +6,8 @@
 #include "common/file_info.h"
 #include "common/lzo_block.h"
 #include "common/piece_names.h"
+#include "common/password_rule.h"
+#include "engine/job_report.h"
 #include "engine/messages.h"
 #include "engine/settings.h"
 #include "engine/split_names.h"
@@ -13,12 +15,11 @@
 
 namespace {
 
-constexpr size_t kMaxPasswordChars = 99;
 constexpr uint64_t kKb = 1024;
 constexpr uint64_t kMb = 1048576;
 
 bool Refuse(SplitContext& c, const char* text, std::optional<Field> focus = std::nullopt) {
-    c.prompter.Message(text, msg::kError, kStyleOk | kIconError);
+    ShowJobError(c.prompter, text);
     if (focus) c.page.FocusField(*focus);
     return false;
 }
@@ -30,7 +31,7 @@ bool RefuseSizeOrCount(SplitContext& c, bool bySize) {
 
 // The size or count edit, then the password (steps in the order the user
 // is told about them).
-bool ReadSizeAndPassword(SplitContext& c, SplitPlan& plan) {
+bool ReadSizeAndPassword(SplitContext& c, SplitPlan& plan, JobOutcome& refusal) {
     plan.bySize = c.page.BySize();
     long long number = ParseLeadingInteger(c.page.SizeOrCountText());
     if (number <= 0 || (!plan.bySize && number > INT32_MAX)) return RefuseSizeOrCount(c, plan.bySize);
@@ -38,8 +39,13 @@ bool ReadSizeAndPassword(SplitContext& c, SplitPlan& plan) {
     if (c.page.Encrypt()) {
         plan.encrypt = true;
         plan.password = c.page.Password();
-        if (plan.password.empty()) return Refuse(c, msg::kNoPassword, Field::Password);
-        if (plan.password.size() > kMaxPasswordChars) return Refuse(c, msg::kPasswordTooLong, Field::Password);
+        switch (CheckPasswordLength(plan.password.size())) {
+        case PasswordLength::Empty:
+            refusal = JobOutcome::NoPassword;
+            return Refuse(c, msg::kNoPassword, Field::Password);
+        case PasswordLength::TooLong: return Refuse(c, msg::kPasswordTooLong, Field::Password);
+        case PasswordLength::Acceptable: break;
+        }
     }
 
     if (plan.bySize) {
@@ -145,10 +151,11 @@ uint64_t LargestPieceIndex(const SplitPlan& plan) {
     return std::max(last, blocks);
 }
 
-std::optional<SplitPlan> ReadSplitPlan(SplitContext& c) {
+std::optional<SplitPlan> ReadSplitPlan(SplitContext& c, JobOutcome& refusal) {
+    refusal = JobOutcome::RefusedInput;
     SplitPlan plan;
     std::string baseName;
-    if (!ReadSizeAndPassword(c, plan)) return std::nullopt;
+    if (!ReadSizeAndPassword(c, plan, refusal)) return std::nullopt;
     if (!ReadPaths(c, plan, baseName)) return std::nullopt;
 
     plan.sourceSize = GetFileSizeByName(plan.source);

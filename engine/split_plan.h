@@ -6,12 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "common/secret_string.h"
 #include "engine/split_job.h"
 
 struct SplitPlan {
     bool bySize = true;
     bool encrypt = false;
-    std::string password;
+    SecretString password;
     std::string source;
     std::string folder;          // as typed; the destination check may add a separator
     std::string recordBaseName;  // the base name as the record stores it
@@ -29,8 +30,9 @@ struct SplitPlan {
 };
 
 // Reads the Split and Options pages and checks every entry; shows the
-// refusal and returns nothing when the split must not start.
-std::optional<SplitPlan> ReadSplitPlan(SplitContext& context);
+// refusal, sets `refusal` to its reason and returns nothing when the split
+// must not start.
+std::optional<SplitPlan> ReadSplitPlan(SplitContext& context, JobOutcome& refusal);
 
 // By number: T / N + 1, raised to a multiple of 8.
 uint64_t PieceSizeForCount(uint64_t total, uint64_t count);

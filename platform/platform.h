@@ -204,9 +204,11 @@ bool StderrIsTerminal();
 int StderrColumns();
 
 // Shows `prompt` on standard error and reads one line from the terminal on
-// standard input without echoing it; the line end is dropped. False when
-// standard input is not a terminal, at end of input or on Ctrl+C.
-bool ReadPasswordFromTerminal(const std::string& prompt, std::string& out);
+// standard input without echoing it, handing each byte to `take` (so that no
+// copy of the secret is left here); the line end is dropped. False when
+// standard input is not a terminal, on Ctrl+C, or at the end of input before
+// anything was typed; the caller then discards what it took.
+bool ReadPasswordFromTerminal(const std::string& prompt, const std::function<void(char)>& take);
 
 // Calls `handler` on the first Ctrl+C (POSIX: from the signal handler, so it
 // may only store to lock-free atomics; Windows: from the console's control

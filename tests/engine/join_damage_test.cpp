@@ -50,7 +50,7 @@ TEST_P(JoinDamagedBlock, IsReportedAndTheFilesStay) {
         options.deletePiecesAfterJoin = true;
         prompter.messages.clear();
 
-        EXPECT_EQ(Join(), JobOutcome::Failed);
+        EXPECT_EQ(Join(), JobOutcome::DamagedSet);
         ExpectError(msg::kJoinDamaged);
         for (const auto& piece : set.pieces) EXPECT_TRUE(Exists(piece));
         // The blocks before the damage are in the output.

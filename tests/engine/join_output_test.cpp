@@ -62,7 +62,7 @@ TEST_P(JoinRecordedName, IsReducedToAPlainNameInTheDestination) {
         ExpectJoined();
         EXPECT_EQ(ReadWholeFile(Output(c.written)), plan.data);
     } else {
-        EXPECT_EQ(outcome, JobOutcome::Failed);
+        EXPECT_EQ(outcome, JobOutcome::RefusedInput);
         ExpectError(msg::kJoinBadOutputName);
     }
     EXPECT_FALSE(Exists(dir.File("escape.bin")));
@@ -98,7 +98,7 @@ TEST_P(JoinOutputOverPiece, IsRefusedBeforeAnythingIsTruncated) {
         page.destination = destination;
         prompter.messages.clear();
         if (c.refused) {
-            EXPECT_EQ(Join(), JobOutcome::Failed);
+            EXPECT_EQ(Join(), JobOutcome::RefusedInput);
             ExpectError(msg::kJoinOutputIsPiece);
             for (size_t k = 0; k < set.pieces.size(); ++k) EXPECT_EQ(ReadWholeFile(set.pieces[k]), before[k]);
         } else {
@@ -154,7 +154,7 @@ TEST_F(JoinTest, OutputOverPieceIsFoundWhateverTheSpellingOfTheFolder) {
         page.source = source;
         page.destination = destination;
         prompter.messages.clear();
-        EXPECT_EQ(Join(), JobOutcome::Failed);
+        EXPECT_EQ(Join(), JobOutcome::RefusedInput);
         ExpectError(msg::kJoinOutputIsPiece);
         EXPECT_EQ(ReadWholeFile(set.pieces[1]), before);
     }
@@ -174,7 +174,7 @@ TEST_F(JoinTest, OutputPathOver259IsRefusedWithoutCreatingIt) {
     Write(plan);
     page.destination = deep;
 
-    EXPECT_EQ(Join(), JobOutcome::Failed);
+    EXPECT_EQ(Join(), JobOutcome::RefusedInput);
     ExpectError(msg::kJoinOutputPathTooLong);
     EXPECT_FALSE(Exists(In(deep, plan.originalName)));
 }

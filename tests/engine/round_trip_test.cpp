@@ -55,7 +55,7 @@ std::optional<std::vector<uint8_t>> ReadSelfJoiningSet(const std::string& exe, c
     RecordScope scope;
     const FileInfoRecord& record = scope.record;
     if (!RecordIsValid(SerializeFileInfo(nullptr, exe, scope.record, false), record)) return std::nullopt;
-    StreamDecoder decoder(1048576, StreamFormatOf(record), record.encrypted ? password : std::string());
+    StreamDecoder decoder(1048576, StreamFormatOf(record), SecretString(record.encrypted ? password : std::string()));
     const uint64_t exeSize = GetFileSizeByName(exe);
     if (exeSize < uint64_t{record.recordLength} + record.dataStart) return std::nullopt;
 
@@ -102,6 +102,7 @@ protected:
         SfxSettings sfx;
         TestStub stub;
         SplitContext context{split, options, splitPrompter, splitProgress, sfx, stub};
+        split.job.Begin();
         const JobOutcome outcome = SplitThreadEntry(context);
         EXPECT_EQ(splitPrompter.Last().text, msg::kSplitComplete);
         return outcome;
@@ -135,7 +136,7 @@ TEST_P(RoundTrip, JoinGivesBackTheSource) {
     prompter.passwords = {kPassword};
     if (size == 0) {
         // An empty source gives a set of no pieces, which the join refuses.
-        EXPECT_EQ(Join(), JobOutcome::Failed);
+        EXPECT_EQ(Join(), JobOutcome::RefusedInput);
         ExpectError(msg::kIncorrectInputFile);
         return;
     }

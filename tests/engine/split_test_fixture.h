@@ -184,6 +184,7 @@ public:
 
     JobOutcome Run() {
         SplitContext context{page, options, prompter, progress, sfx, *stubImage};
+        page.job.Begin();
         return SplitThreadEntry(context);
     }
 

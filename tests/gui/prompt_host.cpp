@@ -24,8 +24,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         return std::fclose(out) == 0 ? 0 : 4;
     }
     for (int i = 0; i < rounds; ++i) {
-        const std::string password = prompter.AskPassword();
-        if (password.empty()) {
+        SecretString password;
+        if (prompter.AskPassword(password) != PasswordReply::Given) {
             std::fputs("cancelled\n", out);
         } else {
             std::fprintf(out, "accepted %s\n", password.c_str());
