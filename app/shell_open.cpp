@@ -1,6 +1,7 @@
 #include "app/shell_open.h"
 
 #include <windows.h>
+#include <ole2.h>
 #include <intshcut.h>
 #include <shellapi.h>
 

@@ -4,6 +4,7 @@
 #include "app/sfx_options.h"
 #include "app/texts.h"
 #include "dialogs/enter_password.h"
+#include "engine/messages.h"
 #include "engine/split_job.h"
 #include "engine/split_names.h"
 #include "resources/splitter_ids.h"
