@@ -3,7 +3,7 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
-#include "engine/split_names.h"
+#include "common/paths.h"
 #include "platform/platform.h"
 
 namespace {
@@ -12,7 +12,7 @@ void BackToProgramFolder() { ::SetCurrentDirectoryA(ProgramFolder().c_str()); }
 
 }  // namespace
 
-std::string ProgramFolder() { return FolderOfPath(platform::OwnProgramPath()); }
+std::string ProgramFolder() { return paths::Folder(platform::OwnProgramPath()); }
 
 std::string PickFile(HWND owner, const OpenFileOptions& options) {
     // "Name\0pattern\0\0": the filter is a double-terminated list.

@@ -6,7 +6,7 @@
 #include "engine/file_info_view.h"
 #include "engine/join_job.h"
 #include "engine/messages.h"
-#include "engine/split_names.h"
+#include "common/paths.h"
 #include "resources/splitter_ids.h"
 #include "winui/controls.h"
 
@@ -18,7 +18,7 @@ bool CJoin::OnInitDialog() {
     const bool fill = start.ShowsJoinPage() && start.hasPath;
     if (fill) {
         winui::SetItemText(page, IDC_SOURCE, start.path);
-        winui::SetItemText(page, IDC_DESTINATION, FolderOfPath(start.path));
+        winui::SetItemText(page, IDC_DESTINATION, paths::Folder(start.path));
     }
     winui::SetItemText(page, IDC_FILE_INFO, "");
     m_services.tooltips.Add(Item(IDC_SOURCE), "Enter the source file name (First file of the files to be joined)");

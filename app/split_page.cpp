@@ -6,7 +6,8 @@
 #include "dialogs/enter_password.h"
 #include "engine/messages.h"
 #include "engine/split_job.h"
-#include "engine/split_names.h"
+#include "common/paths.h"
+#include "engine/split_defaults.h"
 #include "resources/splitter_ids.h"
 #include "winui/controls.h"
 
@@ -73,7 +74,7 @@ bool CSplit::OnInitDialog() {
     const StartRequest& start = m_services.start;
     if (start.action == StartRequest::Action::Split && start.hasPath) {
         winui::SetItemText(page, IDC_SOURCE, start.path);
-        winui::SetItemText(page, IDC_DESTINATION, FolderOfPath(start.path));
+        winui::SetItemText(page, IDC_DESTINATION, paths::Folder(start.path));
         winui::SetItemText(page, IDC_BASE_NAME, DefaultBaseName(start.path));
     }
     for (const HoverText& hover : kHoverTexts) m_services.tooltips.Add(Item(hover.id), hover.text);

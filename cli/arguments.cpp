@@ -4,6 +4,7 @@
 #include <cctype>
 #include <functional>
 
+#include "common/paths.h"
 #include "platform/platform.h"
 
 namespace {
@@ -289,7 +290,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
 }
 
 std::string DestinationFor(const CliArguments& arguments) {
-    return arguments.destination ? *arguments.destination : FolderOfPath(arguments.source);
+    return arguments.destination ? *arguments.destination : paths::FolderOrCurrent(arguments.source);
 }
 
 std::string BaseNameFor(const CliArguments& arguments) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/split_names.h"
+#include "engine/split_defaults.h"
 
 enum class Command { Split, Join, Info };
 

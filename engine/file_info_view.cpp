@@ -51,8 +51,7 @@ FileInfoResult ViewFileInformation(IJoinPageView& page, IPrompter& prompter) {
         return FileInfoResult::Unavailable;
     }
     // Only a name that looks like a first piece is described.
-    if (path.find("-000") == std::string::npos && path.find(".000") == std::string::npos)
-        return FileInfoResult::NotAFirstPiece;
+    if (!NamedLikeFirstPiece(path)) return FileInfoResult::NotAFirstPiece;
     page.SetFileInformation(BuildFileInfoText(record));
     return FileInfoResult::Shown;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/file_info.h"
+#include "common/paths.h"
 #include "common/piece_names.h"
 #include "engine/destination.h"
 #include "engine/job_report.h"
@@ -73,7 +74,7 @@ JobOutcome JoinWorker(JoinContext& context) {
     if (!buffer) return JobOutcome::RefusedInput;
     const JobOutcome destination = CheckDestination(context.prompter, folder);
     if (destination != JobOutcome::Succeeded) return destination;
-    folder += platform::kPathSeparator;
+    folder = paths::WithTrailingSeparator(folder);
 
     if (!WaitForPiece(source, prompter)) return ShowAborted(prompter);
     JoinFiles files;

@@ -9,6 +9,7 @@
 #include "common/crc32.h"
 #include "common/file_info.h"
 #include "common/lzo_block.h"
+#include "common/paths.h"
 #include "engine/destination.h"
 #include "engine/job_report.h"
 #include "engine/messages.h"
@@ -16,7 +17,6 @@
 #include "engine/settings.h"
 #include "engine/source_reader.h"
 #include "engine/split_buffers.h"
-#include "engine/split_names.h"
 #include "engine/split_pieces.h"
 #include "engine/split_plan.h"
 #include "engine/throttle.h"
@@ -64,7 +64,7 @@ bool FillRecord(SplitContext& c, const SplitPlan& plan, uint32_t crc, FileInfoRe
     // The cipher the copy applies, whatever the Options page offers: a set
     // recorded as Blowfish but XORed could never be joined.
     record.cipherKind = kCipherXor;
-    SetFixedText(record.originalName, FileNameOf(plan.source));
+    SetFixedText(record.originalName, paths::FileName(plan.source));
     record.dataStart = 0;
     record.crcEnabled = plan.crcDisabled ? 0 : 1;
     record.compressed = plan.compress ? 1 : 0;

@@ -5,12 +5,12 @@
 
 #include "common/file_info.h"
 #include "common/lzo_block.h"
+#include "common/paths.h"
 #include "common/piece_names.h"
 #include "common/password_rule.h"
 #include "engine/job_report.h"
 #include "engine/messages.h"
 #include "engine/settings.h"
-#include "engine/split_names.h"
 #include "platform/platform.h"
 
 namespace {
@@ -114,18 +114,13 @@ bool CheckPieceNames(SplitContext& c, const SplitPlan& plan) {
     if (!BuildPieceName(plan.basePath, static_cast<int>(last), plan.selfJoining)) {
         return Refuse(c, msg::kPieceNameTooLong, Field::BaseName);
     }
-    if (FileNameOf(plan.source).size() >= kFixedTextBytes) return Refuse(c, msg::kSourceNameTooLong);
+    if (paths::FileName(plan.source).size() >= kFixedTextBytes) return Refuse(c, msg::kSourceNameTooLong);
 
-    bool hitsSource = plan.selfJoining && SamePath(plan.exePath, plan.source);
+    bool hitsSource = plan.selfJoining && paths::SameSpelling(plan.exePath, plan.source);
     std::optional<uint64_t> index = PieceIndexOf(plan.source, plan.basePath, plan.selfJoining);
     if (index && *index >= first && *index <= last) hitsSource = true;
     if (hitsSource) return Refuse(c, msg::kPieceIsSource, Field::BaseName);
     return true;
-}
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-    bool endsWithSeparator = !folder.empty() && (folder.back() == platform::kPathSeparator || folder.back() == '/');
-    return endsWithSeparator ? folder + name : folder + platform::kPathSeparator + name;
 }
 
 }  // namespace
@@ -169,12 +164,12 @@ std::optional<SplitPlan> ReadSplitPlan(SplitContext& c, JobOutcome& refusal) {
     if (!ReadOptions(c, plan)) return std::nullopt;
 
     plan.compress = c.page.Compress();
-    plan.basePath = JoinPath(plan.folder, baseName);
-    plan.recordBaseName = FileNameOf(plan.basePath);
+    plan.basePath = paths::Join(plan.folder, baseName);
+    plan.recordBaseName = paths::FileName(plan.basePath);
     if (plan.selfJoining) {
         if (!PlanSelfJoining(c, plan)) return std::nullopt;
     } else if (c.page.KeepExtension()) {
-        std::string extension = FileExtensionOf(plan.source);
+        std::string extension = paths::Extension(plan.source);
         if (!extension.empty()) plan.basePath += "." + extension;
     }
     if (!CheckPieceNames(c, plan)) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -122,6 +123,13 @@ bool FreeBytesAvailable(const std::string& folder, uint64_t& bytes);
 // Size of a file found by a directory search for `path` (the way the piece
 // discovery looks files up). False when nothing is found.
 bool FindFileSize(const std::string& path, uint64_t& size);
+
+// The path as the file system resolves it (links, "..", the working folder)
+// as far as it exists; nothing when it cannot be resolved.
+std::optional<std::string> ResolvedPath(const std::string& path);
+
+// Whether both paths name one existing file.
+bool SameExistingFile(const std::string& a, const std::string& b);
 
 void SleepMs(unsigned milliseconds);
 

@@ -115,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Table, JoinOutputOverPiece,
                                            PieceClashCase{"movie-000.avi", "movie-001.avi", true},
                                            PieceClashCase{"renamed.bin", "renamed.bin", true},
                                            PieceClashCase{"set.000", "set.000.bak", false},
-                                           PieceClashCase{"set.000", "set.00x", false}));
+                                           PieceClashCase{"set.000", "set.00x", false},
+                                           PieceClashCase{"set.000", "set.0001", false}));
 
 TEST(JoinOutputIsAPiece, IgnoresCaseOnlyWhereTheFileSystemDoes) {
     const std::string folder = std::string("f") + platform::kPathSeparator;
