@@ -28,10 +28,6 @@ uint64_t PieceSpaceNeeded(int k, uint64_t sourceSize, uint64_t pieceSize) {
 
 }  // namespace
 
-bool EnsureDestinationFolder(IPrompter& prompter, std::string& folder) {
-    return CheckDestinationFolder(prompter, folder) == DestinationCheck::Ready;
-}
-
 DestinationCheck CheckDestinationFolder(IPrompter& prompter, std::string& folder) {
     platform::PathKind kind = KindOf(folder);
     if (kind == platform::PathKind::Folder) return DestinationCheck::Ready;

@@ -15,8 +15,10 @@
 #include "engine/join_run.h"
 #include "engine/join_stream.h"
 #include "engine/messages.h"
+#include "engine/path_message.h"
 #include "engine/record_checks.h"
 #include "engine/settings.h"
+#include "platform/file_identity.h"
 #include "platform/platform.h"
 
 namespace {
@@ -51,11 +53,45 @@ std::optional<std::string> OutputPath(const std::string& folderWithSeparator, co
         refusal = msg::kJoinOutputPathTooLong;
         return std::nullopt;
     }
-    if (OutputIsAPiece(path, firstPiece)) {
+    if (OutputIsAPiece(path, firstPiece, record.pieceCount)) {
         refusal = msg::kJoinOutputIsPiece;
         return std::nullopt;
     }
     return path;
+}
+
+// The pieces present now, by identity: the first piece, then each piece
+// of the set up to the first that is missing (a set on several disks has
+// only some of them here; the rest are checked as they are opened).
+std::vector<platform::FileIdentity> PiecesPresent(const JoinFiles& files, int32_t pieceCount) {
+    std::vector<platform::FileIdentity> present;
+    platform::FileIdentity identity;
+    if (platform::QueryFileIdentity(files.piece, identity)) present.push_back(identity);
+    for (int32_t i = 1; i < pieceCount; ++i) {
+        const auto name = DerivePieceName(files.firstPiecePath, i);
+        if (!name || !platform::QueryFileIdentity(*name, identity)) break;
+        present.push_back(identity);
+    }
+    return present;
+}
+
+// Creates the output; never through a link, never over a piece.
+JobOutcome CreateOutput(JoinContext& context, JoinFiles& files, int32_t pieceCount) {
+    const auto keep = PiecesPresent(files, pieceCount);
+    switch (platform::OpenForOverwrite(files.output, files.outputPath, keep)) {
+        case platform::OverwriteResult::Opened: break;
+        case platform::OverwriteResult::Protected: return ShowJobError(context.prompter, msg::kJoinOutputIsPiece);
+        case platform::OverwriteResult::IsLink: return ShowJobError(context.prompter, msg::kJoinOutputIsLink);
+        default:
+            return ShowJobError(context.prompter, PathMessage(msg::kJoinOutputNotCreatedFormat, files.outputPath),
+                                JobOutcome::WriteFailed);
+    }
+    if (!platform::QueryFileIdentity(files.output, files.outputIdentity)) {
+        files.output.Close();
+        return ShowJobError(context.prompter, PathMessage(msg::kJoinOutputNotCreatedFormat, files.outputPath),
+                            JobOutcome::WriteFailed);
+    }
+    return JobOutcome::Succeeded;
 }
 
 }  // namespace
@@ -81,6 +117,10 @@ JobOutcome JoinWorker(JoinContext& context) {
     files.firstPiecePath = source;
     if (!files.piece.Open(source, platform::OpenMode::Read))
         return ShowJobError(prompter, msg::kSourceFilesNotFound);
+    ReadPiece first{source, {}};
+    if (!platform::QueryFileIdentity(files.piece, first.identity))
+        return ShowJobError(prompter, msg::kSourceFilesNotFound);
+    files.read.push_back(first);
 
     RecordScope scope;
     FileInfoRecord& record = scope.record;
@@ -107,8 +147,8 @@ JobOutcome JoinWorker(JoinContext& context) {
         return ShowJobError(prompter, msg::kJoinNoMemory, JobOutcome::Failed);
     }
 
-    if (!files.output.Open(files.outputPath, platform::OpenMode::WriteTruncate))
-        return ShowJobError(prompter, msg::kOutputNotCreated, JobOutcome::WriteFailed);
+    const JobOutcome created = CreateOutput(context, files, record.pieceCount);
+    if (created != JobOutcome::Succeeded) return created;
     return RunPieceLoop(context, record, *buffer, *decoder, files);
 }
 

@@ -1,18 +1,22 @@
 #include "engine/join_output.h"
 
+#include <algorithm>
+
 #include "common/paths.h"
 #include "common/piece_names.h"
+#include "platform/file_identity.h"
 #include "platform/platform.h"
 
 namespace {
 
-// One folder however it is spelt, or as the file system resolves it
-// (links, "..", relative to the working folder).
+// One folder however it is spelt, or when the file system says so (links,
+// "..", relative to the working folder).
 bool SameFolder(const std::string& a, const std::string& b) {
     if (paths::SameSpelling(a, b)) return true;
-    const auto ra = platform::ResolvedPath(a.empty() ? "." : a);
-    const auto rb = platform::ResolvedPath(b.empty() ? "." : b);
-    return ra && rb && paths::SameSpelling(*ra, *rb);
+    platform::FileIdentity ia;
+    platform::FileIdentity ib;
+    return platform::QueryFileIdentity(a.empty() ? "." : a, ia) &&
+           platform::QueryFileIdentity(b.empty() ? "." : b, ib) && ia == ib;
 }
 
 bool DeviceStemMatches(const std::string& stem) {
@@ -43,7 +47,7 @@ std::optional<std::string> PlainOutputName(const std::string& recorded) {
     return name;
 }
 
-bool OutputIsAPiece(const std::string& output, const std::string& firstPiece) {
+bool OutputIsAPiece(const std::string& output, const std::string& firstPiece, int32_t pieceCount) {
     const std::string outFolder = paths::Folder(output);
     const std::string outName = paths::FileName(output);
     if (paths::CaseFolded(outName) == paths::CaseFolded(paths::FileName(firstPiece)) &&
@@ -55,5 +59,9 @@ bool OutputIsAPiece(const std::string& output, const std::string& firstPiece) {
     const auto one = DerivePieceName(firstPiece, 1);
     if (!zero || !one) return false;
     const auto pattern = PatternOfPieceNames(*zero, *one);
-    return pattern && PieceIndexInName(*pattern, outName) && SameFolder(outFolder, pattern->folder);
+    if (!pattern) return false;
+    // Only the set's own pieces: a name past its last index is any file.
+    const auto index = PieceIndexInName(*pattern, outName);
+    return index && *index < static_cast<uint64_t>(std::max<int32_t>(pieceCount, 1)) &&
+           SameFolder(outFolder, pattern->folder);
 }

@@ -10,6 +10,7 @@
 #include "engine/path_message.h"
 #include "engine/progress.h"
 #include "engine/throttle.h"
+#include "platform/file_identity.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ public:
                    (!format.encrypted || (format.cipherKind != kCipherBlowfish && format.cipherKind != kCipherXor));
         // Where the OS cannot copy in the kernel, the chunks pass through here.
         if (m_direct) m_scratch.resize(m_bufferBytes);
+        m_blowfish = format.encrypted && format.cipherKind == kCipherBlowfish;
     }
 
     JobOutcome Run();
@@ -46,7 +48,7 @@ private:
     JobOutcome Fail(const std::string& text, JobOutcome outcome);
     JobOutcome EndSteps();
     bool Verify();
-    void DeletePieces();
+    bool DeletePieces();
 
     JoinContext& m_context;
     const FileInfoRecord& m_record;
@@ -56,6 +58,7 @@ private:
     Throttle m_throttle;
     ProgressState m_progress;
     bool m_direct = false;
+    bool m_blowfish = false;
     std::vector<uint8_t> m_scratch;
     uint64_t m_written = 0;
     uint64_t m_read = 0;
@@ -91,6 +94,13 @@ JobOutcome PieceLoop::Run() {
         }
         if (!m_files.piece.Open(*name, platform::OpenMode::Read))
             return Fail(PathMessage(msg::kJoinPieceNotOpenedFormat, *name), JobOutcome::ReadFailed);
+        // The output may have been given a piece's name by a link made or
+        // a disk inserted after it was created.
+        ReadPiece piece{*name, {}};
+        if (!platform::QueryFileIdentity(m_files.piece, piece.identity))
+            return Fail(PathMessage(msg::kJoinPieceNotOpenedFormat, *name), JobOutcome::ReadFailed);
+        if (piece.identity == m_files.outputIdentity) return Fail(msg::kJoinOutputIsPiece, JobOutcome::RefusedInput);
+        m_files.read.push_back(piece);
     }
 }
 
@@ -108,6 +118,7 @@ PieceEnd PieceLoop::CopyDecoded() {
         if (!Running()) return PieceEnd::Stopped;
         Account(m_decoder.ChunkLength());
         if (!m_decoder.Decode()) return PieceEnd::Damaged;
+        if (m_blowfish) m_throttle.PauseAfterBlowfishChunk();
         if (!WriteTrimmed(m_decoder.Data(), m_decoder.Length())) return PieceEnd::WriteFailed;
         if (m_written == m_record.originalSize) return PieceEnd::Complete;
         status = m_decoder.ReadChunk(m_files.piece);
@@ -168,7 +179,7 @@ JobOutcome PieceLoop::EndSteps() {
         }
     }
     // Read only now: the box may change while the job runs.
-    if (m_context.options.DeletePiecesAfterJoin()) DeletePieces();
+    if (m_context.options.DeletePiecesAfterJoin() && !DeletePieces()) return JobOutcome::Stopped;
     m_context.prompter.Message(msg::kFilesJoined, msg::kSuccess, kStyleOk | kIconInformation);
     return JobOutcome::Succeeded;
 }
@@ -176,23 +187,37 @@ JobOutcome PieceLoop::EndSteps() {
 bool PieceLoop::Verify() {
     CCrcChecker checker;
     m_context.progress.SetStatus(msg::kStatusVerifying);
-    checker.BuildTable();
     checker.SetRunningFlag(&m_context.page.Job().RunningFlag());
     uint32_t checksum = 0;
     // Read back by a few threads at once: one alone reads a cached file far
     // slower than the memory could deliver it.
     checker.ChecksumFileParallel(m_files.outputPath, checksum, kCrcReadThreads);
-    checker.FreeTable();
     return checksum == m_record.originalCrc;
 }
 
-void PieceLoop::DeletePieces() {
-    for (int32_t i = 0; i < m_record.pieceCount; ++i) {
+// Only the files this join read, and only while their names still lead to
+// them: a name the record merely claims, or one that now names another
+// file, is left alone. A stop ends it (false).
+bool PieceLoop::DeletePieces() {
+    for (const ReadPiece& piece : m_files.read) {
+        if (!Running()) return false;
+        platform::FileIdentity now;
+        // A piece already gone is no error.
+        if (platform::QueryFileIdentity(piece.path, now) && now == piece.identity) platform::RemoveFile(piece.path);
+    }
+    // The empty piece a split leaves after an exact fit was never read, and
+    // holds nothing: it goes too, but nothing with a byte in it.
+    for (int32_t i = static_cast<int32_t>(m_files.read.size()); i < m_record.pieceCount; ++i) {
+        if (!Running()) return false;
         const auto name = DerivePieceName(m_files.firstPiecePath, i);
-        // Longer names only follow; a piece already gone is no error.
-        if (!name) break;
+        uint64_t size = 0;
+        if (!name || platform::QueryFileKind(*name, false) != platform::FileKind::Regular ||
+            !platform::FindFileSize(*name, size) || size != 0) {
+            break;
+        }
         platform::RemoveFile(*name);
     }
+    return true;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/little_endian.h"
 #include "common/lzo_block.h"
 #include "common/md5.h"
 
@@ -84,8 +85,6 @@ bool StreamDecoder::Decode() {
 void StreamDecoder::Decrypt(uint8_t* bytes, uint32_t length) {
     if (m_format.cipherKind == kCipherBlowfish) {
         BlowfishDecryptBuffer(m_key, bytes, length);
-        // Keeps Blowfish joins from starving the rest of the machine.
-        platform::SleepMs(10);
     } else if (m_format.cipherKind == kCipherXor && !m_password.empty()) {
         m_xorPosition = XorCipherApply(m_xorPosition, m_password.c_str(), bytes, length);
     }

@@ -89,6 +89,9 @@ inline constexpr const char* kJoinBadOutputName =
     "The file name stored in the split files can not be used for the joined file! Aborting";
 inline constexpr const char* kJoinOutputIsPiece =
     "The joined file would overwrite one of the split files! Choose another destination folder. Aborting";
+inline constexpr const char* kJoinOutputIsLink =
+    "The joined file's name is a link to another file! Remove it or choose another destination folder. Aborting";
+inline constexpr const char* kJoinOutputNotCreatedFormat = "File: %s could not be created! Aborting";
 inline constexpr const char* kJoinNoMemory = "Not enough memory for the join buffers! Aborting";
 inline constexpr const char* kJoinDamaged = "One or more split files are damaged! Aborting";
 inline constexpr const char* kJoinPieceNotOpenedFormat = "File: %s could not be opened! Aborting";
@@ -115,6 +118,12 @@ inline constexpr const char* kSfxNoRoomByNumber =
     "Please decrease your files number or uncheck create self extracting file.";
 inline constexpr const char* kExtractPathTooLong =
     "The self extracting file's extract path is longer than 259 characters!";
+inline constexpr const char* kSourceNotRegular =
+    "The source is not a regular file (a folder, device or pipe) and can not be split! Aborting";
+inline constexpr const char* kSourceChanged = "The source file changed while it was being split! Aborting";
+inline constexpr const char* kPieceIsLink =
+    "A destination file name is a link to another file! Please remove it or choose another destination folder "
+    "or base name.";
 inline constexpr const char* kSplitNoMemory =
     "Not enough memory for the buffers! Please decrease the 'buffer size'.";
 

@@ -20,6 +20,7 @@
 #include "engine/split_pieces.h"
 #include "engine/split_plan.h"
 #include "engine/throttle.h"
+#include "platform/file_identity.h"
 #include "platform/platform.h"
 
 namespace {
@@ -48,10 +49,7 @@ unsigned long ChecksumSource(SplitContext& c, const SplitPlan& plan, uint32_t& c
     c.progress.SetStatus(msg::kStatusInitializing);
     CCrcChecker checker;
     checker.SetRunningFlag(&c.page.Job().RunningFlag());
-    checker.BuildTable();
-    unsigned long status = checker.ChecksumFileParallel(plan.source, crc, kCrcReadThreads);
-    checker.FreeTable();
-    return status;
+    return checker.ChecksumFileParallel(plan.source, crc, kCrcReadThreads);
 }
 
 bool FillRecord(SplitContext& c, const SplitPlan& plan, uint32_t crc, FileInfoRecord& record) {
@@ -90,6 +88,24 @@ JobOutcome WriteStub(SplitContext& c, const SplitPlan& plan, FileInfoRecord& rec
     return JobOutcome::Succeeded;
 }
 
+// The file opened is the one planned by, with the size planned.
+bool IsPlannedSource(platform::File& source, const SplitPlan& plan) {
+    platform::FileIdentity identity;
+    uint64_t size = 0;
+    return plan.sourceExists && platform::QueryFileKind(source) == platform::FileKind::Regular &&
+           platform::QueryFileIdentity(source, identity) && identity == plan.sourceIdentity &&
+           source.QuerySize(size) && size == plan.sourceSize;
+}
+
+// Only the file that was split: the name may have been given to another
+// file meanwhile.
+void DeleteSource(const SplitPlan& plan) {
+    platform::FileIdentity identity;
+    if (platform::QueryFileIdentity(plan.source, identity) && identity == plan.sourceIdentity) {
+        platform::RemoveFile(plan.source);
+    }
+}
+
 class CopyLoop {
 public:
     CopyLoop(SplitContext& c, const SplitPlan& plan, SplitBuffers& buffers, platform::File& source,
@@ -102,7 +118,7 @@ public:
         const JobState& job = m_c.page.Job();
         // Reading the next buffer overlaps writing this one: the two take
         // about as long, so together they take about half.
-        SourceReader reader(m_source, m_plan.bufferBytes, m_buffers.read.data());
+        SourceReader reader(m_source, m_plan.readBytes, m_buffers.read.data());
         for (;;) {
             if (!job.Running()) return JobOutcome::Stopped;
             size_t n = 0;
@@ -129,6 +145,13 @@ private:
         n = buffer.n;
         if (buffer.readFailed) {
             ShowJobError(m_c.prompter, msg::kSourceReadFailed);
+            return PieceStep::ReadFailed;
+        }
+        // Exactly the planned size: a set cut from anything else would
+        // rebuild other bytes than its record says.
+        const uint64_t left = m_plan.sourceSize - m_done;
+        if (n > left || (n == 0 && left != 0)) {
+            ShowJobError(m_c.prompter, msg::kSourceChanged);
             return PieceStep::ReadFailed;
         }
         if (n == 0) return PieceStep::Ok;
@@ -163,7 +186,7 @@ JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record) {
     std::optional<SplitPlan> plan = ReadSplitPlan(c, refusal);
     if (!plan) return refusal;
     // Before anything is written, so a refusal leaves nothing behind.
-    std::optional<SplitBuffers> buffers = AllocateSplitBuffers(plan->bufferBytes, plan->compress);
+    std::optional<SplitBuffers> buffers = AllocateSplitBuffers(plan->readBytes, plan->compress);
     if (!buffers) return ShowJobError(c.prompter, msg::kSplitNoMemory, JobOutcome::Failed);
 
     JobOutcome destination = PrepareDestination(c, *plan);
@@ -176,6 +199,7 @@ JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record) {
     platform::File source;
     if (!source.Open(plan->source, platform::OpenMode::Read))
         return ShowJobError(c.prompter, msg::kSourceNotOpened);
+    if (!IsPlannedSource(source, *plan)) return ShowJobError(c.prompter, msg::kSourceChanged, JobOutcome::ReadFailed);
     // A recorded CRC over part of the file would fail every join.
     if (crcStatus != 0) return ShowJobError(c.prompter, msg::kSourceReadFailed, JobOutcome::ReadFailed);
 
@@ -199,7 +223,7 @@ JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record) {
 
     source.Close();
     loop.ShowComplete();
-    if (c.options.DeleteSourceAfterSplit()) platform::RemoveFile(plan->source);
+    if (c.options.DeleteSourceAfterSplit()) DeleteSource(*plan);
     c.prompter.Message(msg::kSplitComplete, msg::kSuccess, kStyleOk);
     return JobOutcome::Succeeded;
 }

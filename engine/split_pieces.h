@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "common/file_info.h"
 #include "engine/split_plan.h"
@@ -34,6 +35,7 @@ public:
 
 private:
     PieceStep ChangePiece();
+    PieceStep CreatePiece(const std::string& name);
     PieceStep Put(const uint8_t* data, size_t n);
     PieceStep Fail(const char* text, PieceStep step = PieceStep::WriteFailed);
     PieceStep Abort();

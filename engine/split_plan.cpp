@@ -68,13 +68,29 @@ bool ReadPaths(SplitContext& c, SplitPlan& plan, std::string& baseName) {
     return true;
 }
 
+// A missing source is reported when it is opened; anything that is there
+// but is not a file with a fixed size (a pipe, a device, a folder) would
+// never end, or end anywhere, and is refused before it is opened.
+bool CheckSourceKind(SplitContext& c, SplitPlan& plan) {
+    switch (platform::QueryFileKind(plan.source, true)) {
+        case platform::FileKind::Missing:
+            return true;
+        case platform::FileKind::Regular:
+            plan.sourceExists = platform::QueryFileIdentity(plan.source, plan.sourceIdentity);
+            return true;
+        default:
+            return Refuse(c, msg::kSourceNotRegular, Field::Source);
+    }
+}
+
 // P and N for `total` stream bytes (the source, plus the stub when there is one).
 bool ApplyArithmetic(SplitContext& c, SplitPlan& plan, uint64_t total) {
     if (!plan.bySize) {
         plan.pieceSize = PieceSizeForCount(total, static_cast<uint64_t>(plan.pieceCount));
         return true;
     }
-    uint64_t count = PieceCountForSize(total, plan.pieceSize);
+    // An empty source still gets its first piece, which holds the record.
+    uint64_t count = std::max<uint64_t>(PieceCountForSize(total, plan.pieceSize), 1);
     if (count > INT32_MAX) return Refuse(c, msg::kTooManyPieces, Field::SizeOrCount);
     plan.pieceCount = static_cast<int32_t>(count);
     return true;
@@ -88,6 +104,9 @@ bool ReadOptions(SplitContext& c, SplitPlan& plan) {
     plan.rate = io->rate;
     // A buffer never spans more than one change of piece.
     if (plan.bufferBytes >= plan.pieceSize) return Refuse(c, msg::kBufferNotSmaller);
+    // No read can bring more than the source holds, and one byte more shows
+    // a source that grew.
+    plan.readBytes = static_cast<uint32_t>(std::min<uint64_t>(plan.bufferBytes, plan.sourceSize + 1));
     return true;
 }
 
@@ -103,8 +122,26 @@ bool PlanSelfJoining(SplitContext& c, SplitPlan& plan) {
     return true;
 }
 
+// The source would be piece `index` of the set: the same file name in the
+// same folder, the folders compared by identity, however they are spelled.
+bool SourceIsNamedAsPiece(const SplitPlan& plan, uint64_t first, uint64_t last) {
+    platform::FileIdentity sourceFolder;
+    platform::FileIdentity pieceFolder;
+    if (!platform::QueryFileIdentity(paths::FolderOrCurrent(plan.source), sourceFolder) ||
+        !platform::QueryFileIdentity(paths::FolderOrCurrent(plan.basePath), pieceFolder) ||
+        sourceFolder != pieceFolder) {
+        return false;
+    }
+    const std::string name = paths::FileName(plan.source);
+    if (plan.selfJoining && paths::SameSpelling(paths::FileName(plan.exePath), name)) return true;
+    std::optional<uint64_t> index = PieceIndexOf(name, paths::FileName(plan.basePath), plan.selfJoining);
+    return index && *index >= first && *index <= last;
+}
+
 // No name may be too long for the readers' buffers, and none may be the
-// source itself: creating it would truncate the file being read.
+// source itself: creating it would truncate the file being read. A link at
+// a name, or a name that is the source by another spelling, shows only in
+// the file system; each piece is checked again when it is created.
 bool CheckPieceNames(SplitContext& c, const SplitPlan& plan) {
     const uint64_t first = plan.selfJoining ? 1 : 0;
     const uint64_t last = std::max<uint64_t>(std::min<uint64_t>(LargestPieceIndex(plan), INT32_MAX), first);
@@ -119,7 +156,18 @@ bool CheckPieceNames(SplitContext& c, const SplitPlan& plan) {
     bool hitsSource = plan.selfJoining && paths::SameSpelling(plan.exePath, plan.source);
     std::optional<uint64_t> index = PieceIndexOf(plan.source, plan.basePath, plan.selfJoining);
     if (index && *index >= first && *index <= last) hitsSource = true;
+    if (plan.sourceExists) {
+        if (SourceIsNamedAsPiece(plan, first, last)) hitsSource = true;
+        platform::FileIdentity exe;
+        if (plan.selfJoining && platform::QueryFileIdentity(plan.exePath, exe) && exe == plan.sourceIdentity) {
+            hitsSource = true;
+        }
+    }
     if (hitsSource) return Refuse(c, msg::kPieceIsSource, Field::BaseName);
+    // The stub is written before the executable is opened as a piece.
+    if (plan.selfJoining && platform::QueryFileKind(plan.exePath, false) == platform::FileKind::Link) {
+        return Refuse(c, msg::kPieceIsLink, Field::BaseName);
+    }
     return true;
 }
 
@@ -152,6 +200,7 @@ std::optional<SplitPlan> ReadSplitPlan(SplitContext& c, JobOutcome& refusal) {
     std::string baseName;
     if (!ReadSizeAndPassword(c, plan, refusal)) return std::nullopt;
     if (!ReadPaths(c, plan, baseName)) return std::nullopt;
+    if (!CheckSourceKind(c, plan)) return std::nullopt;
 
     plan.sourceSize = GetFileSizeByName(plan.source);
     if (!ApplyArithmetic(c, plan, plan.sourceSize)) return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include "common/secret_string.h"
 #include "engine/split_job.h"
+#include "platform/file_identity.h"
 
 struct SplitPlan {
     bool bySize = true;
@@ -22,10 +23,13 @@ struct SplitPlan {
     bool compress = false;
     bool crcDisabled = true;
     uint64_t sourceSize = 0;     // T
+    bool sourceExists = false;
+    platform::FileIdentity sourceIdentity;  // the file planned by, when it exists
     uint64_t pieceSize = 0;      // P, with the stub counted in for self-joining sets
     int32_t pieceCount = 0;      // N, as recorded
     uint64_t stubSize = 0;       // S: room the stub takes in the executable piece
     uint32_t bufferBytes = 0;    // B
+    uint32_t readBytes = 0;      // each read: B, or less when the source is smaller
     int rate = 0;
 };
 

@@ -31,6 +31,8 @@ enum class OpenMode {
     Read,           // existing file, binary, sequential
     WriteTruncate,  // create or truncate
     Append,         // create if missing, write at the end
+    WriteKeep,      // create if missing, keep the contents; never through a
+                    // symbolic link (see OpenForOverwrite)
 };
 
 // A binary file owned by one object; closed exactly once (by Close() or the
@@ -69,6 +71,9 @@ public:
 
     // Writes out the gathered small writes; false when that write failed.
     bool Flush();
+
+    // Cuts the file to zero bytes and moves to its start.
+    bool Truncate();
 
     // Size of the file, pending writes included (they are flushed first).
     bool QuerySize(uint64_t& size);

@@ -2,6 +2,7 @@
 // buffers (run under the sanitizers), never "Files joined", nothing deleted.
 #include <functional>
 
+#include "common/little_endian.h"
 #include "common/lzo_block.h"
 #include "tests/engine/join_fixture.h"
 

@@ -111,7 +111,8 @@ TEST_P(JoinOutputOverPiece, IsRefusedBeforeAnythingIsTruncated) {
 INSTANTIATE_TEST_SUITE_P(Table, JoinOutputOverPiece,
                          ::testing::Values(PieceClashCase{"set.000", "set.000", true},
                                            PieceClashCase{"set.000", "set.002", true},
-                                           PieceClashCase{"set.000", "set.1000", true},
+                                           PieceClashCase{"set.000", "set.1000", false},
+                                           PieceClashCase{"set.000", "set.003", false},
                                            PieceClashCase{"movie-000.avi", "movie-001.avi", true},
                                            PieceClashCase{"renamed.bin", "renamed.bin", true},
                                            PieceClashCase{"set.000", "set.000.bak", false},
@@ -121,12 +122,12 @@ INSTANTIATE_TEST_SUITE_P(Table, JoinOutputOverPiece,
 TEST(JoinOutputIsAPiece, IgnoresCaseOnlyWhereTheFileSystemDoes) {
     const std::string folder = std::string("f") + platform::kPathSeparator;
 #ifdef _WIN32
-    EXPECT_TRUE(OutputIsAPiece(folder + "SET.001", folder + "set.000"));
+    EXPECT_TRUE(OutputIsAPiece(folder + "SET.001", folder + "set.000", 3));
 #else
-    EXPECT_FALSE(OutputIsAPiece(folder + "SET.001", folder + "set.000"));
+    EXPECT_FALSE(OutputIsAPiece(folder + "SET.001", folder + "set.000", 3));
 #endif
-    EXPECT_TRUE(OutputIsAPiece(folder + "set.001", folder + "set.000"));
-    EXPECT_FALSE(OutputIsAPiece(std::string("g") + platform::kPathSeparator + "set.001", folder + "set.000"));
+    EXPECT_TRUE(OutputIsAPiece(folder + "set.001", folder + "set.000", 3));
+    EXPECT_FALSE(OutputIsAPiece(std::string("g") + platform::kPathSeparator + "set.001", folder + "set.000", 3));
 }
 
 // The same folder named once relative to the working folder, once in full.

@@ -73,7 +73,7 @@ const StartCase kStartCases[] = {
      {Error(msg::kIncorrectInputFile)}, std::nullopt, JobOutcome::RefusedInput},
     {"OutputCannotBeCreated",
      [](JoinTest& t, const PieceSet&) { platform::MakeFolder(t.Output()); },
-     {Error(msg::kOutputNotCreated)}, std::nullopt, JobOutcome::WriteFailed},
+     {Error("File: {output} could not be created! Aborting")}, std::nullopt, JobOutcome::WriteFailed},
 };
 
 class JoinStartRefusal : public JoinTest, public ::testing::WithParamInterface<StartCase> {};
@@ -93,6 +93,8 @@ TEST_P(JoinStartRefusal, ShowsItsBoxAndLeavesTheFilesAlone) {
     std::vector<ExpectedMessage> expected = c.messages;
     for (auto& m : expected)
         if (m.text == "{missing}") m.text = MissingPrompt(page.source);
+    for (auto& m : expected)
+        if (m.text.find("{output}") != std::string::npos) m.text.replace(m.text.find("{output}"), 8, Output());
     ExpectMessages(expected);
     if (c.focus) {
         EXPECT_EQ(page.focused, std::vector<Field>{*c.focus});

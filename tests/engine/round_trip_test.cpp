@@ -134,12 +134,6 @@ TEST_P(RoundTrip, JoinGivesBackTheSource) {
 
     page.source = In(pieces, mode.keepExtension ? "part-000.mpg" : "part.000");
     prompter.passwords = {kPassword};
-    if (size == 0) {
-        // An empty source gives a set of no pieces, which the join refuses.
-        EXPECT_EQ(Join(), JobOutcome::RefusedInput);
-        ExpectError(msg::kIncorrectInputFile);
-        return;
-    }
     ASSERT_EQ(Join(), JobOutcome::Succeeded);
     ExpectJoined();
     EXPECT_TRUE(ReadWholeFile(Output("clip.mpg")) == data);

@@ -108,7 +108,9 @@ TEST_F(SplitLayoutTest, AnEmptySourceGivesARecordOnly) {
     std::vector<uint8_t> first = ReadOut("part.000");
     EXPECT_EQ(first.size(), kRecord);
     StoredRecord r = ParseRecord(first);
-    EXPECT_EQ(r.pieceCount, 0);
+    // One piece, so that every reader takes the set: it joins to an empty file.
+    EXPECT_EQ(r.pieceCount, 1);
+    EXPECT_EQ(r.originalSize, 0u);
     EXPECT_EQ(r.originalCrc, 0u);
 }
 
