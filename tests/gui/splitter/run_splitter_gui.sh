@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the Splitter scenarios under Wine on a display of their own, in the
-# prefix given (made on first use, with Wine's fonts).
+# Runs the Splitter scenarios under Wine (on the run's display, or one of
+# their own when there is none) in the prefix given, made on first use with
+# Wine's fonts.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../../.." && pwd)
 prefix=$(realpath -m "$1")
@@ -16,6 +17,10 @@ if [ -d /usr/share/wine/fonts ] && [ -d "$fonts" ] && [ ! -e "$fonts/tahoma.ttf"
   for f in /usr/share/wine/fonts/*.ttf; do ln -sf "$f" "$fonts/"; done
 fi
 status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" "$here/scripts/wine-run.sh" "$@" || status=$?
+if [ -n "${DISPLAY:-}" ]; then
+  "$here/scripts/wine-run.sh" "$@" || status=$?
+else
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$here/scripts/wine-run.sh" "$@" || status=$?
+fi
 wineserver -k 2>/dev/null || true
 exit "$status"
