@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/sfx_options.h"
+#include "engine/split_defaults.h"
 
 enum class Command { Split, Join, Info };
 
@@ -48,16 +49,6 @@ struct ParseResult {
 // `args` without the program name.
 ParseResult ParseArguments(const std::vector<std::string>& args);
 
-// A size preset by name ("floppy", "zip100", ...): number text and unit.
-struct SizePreset {
-    const char* name;
-    const char* sizeText;
-    bool unitKb;
-};
-const std::vector<SizePreset>& SizePresets();
-
-// "S_" and the file name of `path` cut before its first '.'.
-std::string DefaultBaseName(const std::string& path);
 // The destination the jobs get: the one given, or the source's folder.
 std::string DestinationFor(const CliArguments& arguments);
 std::string BaseNameFor(const CliArguments& arguments);

@@ -6,6 +6,8 @@ include(ExternalProject)
 
 set(KMR_JOIN_STUB_DIR "${CMAKE_BINARY_DIR}/join_stub")
 set(KMR_JOIN_STUB_EXE "${KMR_JOIN_STUB_DIR}/sfx/stub/JoinStub.exe")
+# The name app/ knows the image by.
+set(KMR_STUB_IMAGE_FILE "${KMR_JOIN_STUB_EXE}")
 find_program(KMR_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 if(NOT KMR_MINGW_CXX)
   message(FATAL_ERROR "x86_64-w64-mingw32-g++-posix not found: the self-joining stub can not be built "
