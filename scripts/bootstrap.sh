@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   dpkg-dev lzop time bc
   python3
-  nsis
+  nsis man-db
 )
 
 missing=()
