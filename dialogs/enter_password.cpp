@@ -5,6 +5,7 @@
 
 #include "common/password_rule.h"
 #include "resources/resource_ids.h"
+#include "winui/controls.h"
 #include "winui/message_box.h"
 
 namespace {
@@ -33,6 +34,8 @@ SecretString CEnterPassword::Ask() {
 }
 
 bool CEnterPassword::OnInitDialog() {
+    // Without an owner it would open in the screen's corner.
+    winui::CenterWindow(Handle());
     ::SetFocus(Item(IDC_PASSWORD));
     return false;
 }
