@@ -77,7 +77,7 @@ int RunSplit(const CliArguments& arguments, Console& console, const std::string&
     ProgressLine line(console.err, console.stderrIsTerminal, console.columns);
     TerminalPrompter prompter(console, line, PolicyFor(arguments, programName));
     SfxSettings sfx;
-    SplitContext context{page, options, prompter, line, sfx, EmbeddedStubImage()};
+    SplitContext context{page, options, prompter, line, sfx, EmbeddedStubImage(), arguments.threads};
     JobOutcome outcome;
     {
         InterruptScope scope(page.Running());
@@ -86,7 +86,11 @@ int RunSplit(const CliArguments& arguments, Console& console, const std::string&
     return Finish(outcome, prompter, line, console);
 }
 
-int RunJoin(const CliArguments& arguments, Console& console, const std::string& programName) {
+namespace {
+
+// A join or a verification: both walk the set from its first piece.
+int RunOverSet(const CliArguments& arguments, Console& console, const std::string& programName,
+               JobOutcome (*entry)(JoinContext&)) {
     PromptPolicy policy = PolicyFor(arguments, programName);
     if (!LoadPasswordFile(arguments, console, programName, policy.passwordFromFile)) return kExitError;
 
@@ -94,13 +98,23 @@ int RunJoin(const CliArguments& arguments, Console& console, const std::string& 
     CliOptions options(arguments);
     ProgressLine line(console.err, console.stderrIsTerminal, console.columns);
     TerminalPrompter prompter(console, line, std::move(policy));
-    JoinContext context{page, options, prompter, line};
+    JoinContext context{page, options, prompter, line, arguments.threads};
     JobOutcome outcome;
     {
         InterruptScope scope(page.Running());
-        outcome = JoinThreadEntry(context);
+        outcome = entry(context);
     }
     return Finish(outcome, prompter, line, console);
+}
+
+}  // namespace
+
+int RunJoin(const CliArguments& arguments, Console& console, const std::string& programName) {
+    return RunOverSet(arguments, console, programName, JoinThreadEntry);
+}
+
+int RunVerify(const CliArguments& arguments, Console& console, const std::string& programName) {
+    return RunOverSet(arguments, console, programName, VerifyThreadEntry);
 }
 
 int RunInfo(const CliArguments& arguments, Console& console, const std::string& programName) {

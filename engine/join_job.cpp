@@ -15,6 +15,7 @@
 #include "engine/messages.h"
 #include "engine/record_checks.h"
 #include "engine/settings.h"
+#include "engine/worker_pool.h"
 #include "platform/platform.h"
 
 namespace {
@@ -62,22 +63,23 @@ std::optional<std::string> OutputPath(const std::string& folderWithSeparator, co
     return path;
 }
 
-}  // namespace
-
-JobOutcome JoinWorker(JoinContext& context) {
+// The join, or its verification (which has no destination and no output).
+JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
     const std::string source = context.page.SourcePath();
-    std::string folder = context.page.DestinationFolder();
+    std::string folder = verifyOnly ? std::string() : context.page.DestinationFolder();
     if (source.empty()) return FieldError(context, msg::kNoJoinSource, Field::Source);
     if (source.size() > kMaxPathChars) return FieldError(context, msg::kJoinSourceTooLong, Field::Source);
-    if (folder.empty()) return FieldError(context, msg::kNoJoinDestination, Field::Destination);
+    if (!verifyOnly && folder.empty()) return FieldError(context, msg::kNoJoinDestination, Field::Destination);
     if (folder.size() > kMaxPathChars)
         return FieldError(context, msg::kJoinDestinationTooLong, Field::Destination);
 
     const auto buffer = ReadBufferSizeAndRate(context.options, context.prompter);
     if (!buffer) return JobOutcome::Failed;
-    const JobOutcome destination = CheckDestination(context.prompter, folder);
-    if (destination != JobOutcome::Succeeded) return destination;
-    folder += platform::kPathSeparator;
+    if (!verifyOnly) {
+        const JobOutcome destination = CheckDestination(context.prompter, folder);
+        if (destination != JobOutcome::Succeeded) return destination;
+        folder += platform::kPathSeparator;
+    }
 
     if (!WaitForPiece(source, context.prompter)) {
         context.prompter.Message(msg::kAborted, msg::kWarning, kStyleOk | kIconWarning);
@@ -99,22 +101,38 @@ JobOutcome JoinWorker(JoinContext& context) {
         if (password.text.empty()) return JobOutcome::Aborted;
     }
 
-    const char* refusal = nullptr;
-    const auto outputPath = OutputPath(folder, record, source, refusal);
-    if (!outputPath) return Refuse(context, refusal);
-    files.outputPath = *outputPath;
+    files.verifyOnly = verifyOnly;
+    if (!verifyOnly) {
+        const char* refusal = nullptr;
+        const auto outputPath = OutputPath(folder, record, source, refusal);
+        if (!outputPath) return Refuse(context, refusal);
+        files.outputPath = *outputPath;
+    }
 
     // Buffers before the output, so that a refusal leaves no file behind.
     std::unique_ptr<StreamDecoder> decoder;
     try {
-        decoder = std::make_unique<StreamDecoder>(buffer->bufferBytes, StreamFormatOf(record), password.text);
+        decoder = std::make_unique<StreamDecoder>(buffer->bufferBytes, StreamFormatOf(record), password.text,
+                                                  WorkerCount(context.threads));
     } catch (const std::bad_alloc&) {
         return Refuse(context, msg::kJoinNoMemory);
     }
 
-    if (!files.output.Open(files.outputPath, platform::OpenMode::WriteTruncate))
+    if (!verifyOnly && !files.output.Open(files.outputPath, platform::OpenMode::WriteTruncate))
         return Refuse(context, msg::kOutputNotCreated);
     return RunPieceLoop(context, record, *buffer, *decoder, files);
+}
+
+}  // namespace
+
+JobOutcome JoinWorker(JoinContext& context) { return RunJoin(context, false); }
+JobOutcome VerifyWorker(JoinContext& context) { return RunJoin(context, true); }
+
+JobOutcome VerifyThreadEntry(JoinContext& context) {
+    context.page.Running().store(true);
+    const JobOutcome outcome = VerifyWorker(context);
+    context.page.Running().store(false);
+    return outcome;
 }
 
 JobOutcome JoinThreadEntry(JoinContext& context) {
