@@ -31,9 +31,8 @@ StreamDecoder::StreamDecoder(uint32_t bufferBytes, const StreamFormat& format, c
     const size_t chunks = PoolUnpacks() ? size_t{std::max(workers, 1u)} + 2 : 1;
     m_chunks.resize(chunks);
     for (size_t i = 0; i < chunks; ++i) {
-        m_chunks[i].read = std::make_unique<uint8_t[]>(m_readCapacity + kCipherSpare);
-        if (format.compressed)
-            m_chunks[i].unpacked = std::make_unique<uint8_t[]>(size_t{kBlockBytes} + 1 + kCipherSpare);
+        m_chunks[i].read.resize(m_readCapacity + kCipherSpare);
+        if (format.compressed) m_chunks[i].unpacked.resize(size_t{kBlockBytes} + 1 + kCipherSpare);
         m_free.push_back(chunks - 1 - i);
     }
     if (PoolUnpacks()) m_pool = std::make_unique<WorkerPool>(workers);
@@ -101,7 +100,7 @@ void StreamDecoder::ReadInto(Chunk& chunk) {
 
 ChunkStatus StreamDecoder::ReadPlain(Chunk& chunk) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(m_bufferBytes, m_available));
-    const size_t got = want == 0 ? 0 : m_piece->Read(chunk.read.get(), want);
+    const size_t got = want == 0 ? 0 : m_piece->Read(chunk.read.data(), want);
     chunk.chunkLength = static_cast<uint32_t>(got);
     chunk.consumed = got;
     if (m_piece->ReadFailed()) return ChunkStatus::ReadFailed;
@@ -125,7 +124,7 @@ ChunkStatus StreamDecoder::ReadBlock(Chunk& chunk) {
         packed > m_available - kBlockHeaderBytes)
         return ChunkStatus::Damaged;
 
-    const size_t body = m_piece->Read(chunk.read.get(), packed);
+    const size_t body = m_piece->Read(chunk.read.data(), packed);
     chunk.consumed += body;
     chunk.chunkLength = static_cast<uint32_t>(body);
     if (m_piece->ReadFailed()) return ChunkStatus::ReadFailed;
@@ -135,16 +134,16 @@ ChunkStatus StreamDecoder::ReadBlock(Chunk& chunk) {
 // On a worker: touches nothing but the chunk and the (read-only) key.
 StreamDecoder::Unpacked StreamDecoder::Unpack(Chunk& chunk) const {
     Unpacked result;
-    result.data = chunk.read.get();
+    result.data = chunk.read.data();
     result.length = chunk.chunkLength;
     if (m_format.compressed) {
-        const DecompressResult unpacked = DecompressBlock(result.data, result.length, chunk.unpacked.get(), kBlockBytes);
+        const DecompressResult unpacked = DecompressBlock(result.data, result.length, chunk.unpacked.data(), kBlockBytes);
         if (unpacked.status < 0 || unpacked.length > kBlockBytes) {
             result.ok = false;
             return result;
         }
         // Decrypted where it was unpacked; copying it back would change nothing.
-        result.data = chunk.unpacked.get();
+        result.data = chunk.unpacked.data();
         result.length = unpacked.length;
     }
     if (m_format.encrypted && m_format.cipherKind == kCipherBlowfish) BlowfishDecryptBuffer(m_key, result.data, result.length);
@@ -157,7 +156,7 @@ bool StreamDecoder::Decode() {
     if (m_pool) {
         unpacked = chunk.unpack.get();
     } else {
-        unpacked.data = chunk.read.get();
+        unpacked.data = chunk.read.data();
         unpacked.length = chunk.chunkLength;
     }
     if (!unpacked.ok) return false;

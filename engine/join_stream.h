@@ -71,8 +71,8 @@ private:
         uint32_t length = 0;
     };
     struct Chunk {
-        std::unique_ptr<uint8_t[]> read;
-        std::unique_ptr<uint8_t[]> unpacked;
+        std::vector<uint8_t> read;
+        std::vector<uint8_t> unpacked;
         ChunkStatus status = ChunkStatus::End;
         uint32_t chunkLength = 0;
         uint64_t consumed = 0;

@@ -18,8 +18,9 @@ fail() { failed_steps+=("$1"); }
 # Runs ctest in a build folder and adds its counts to the totals.
 run_ctest() {
   local name=$1 dir=$2 log
+  shift 2
   log=$(mktemp)
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" 2>&1 | tee "$log"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
   local line
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
@@ -69,6 +70,13 @@ if cmake --preset native-asan >/dev/null && cmake --build --preset native-asan -
   ASAN_OPTIONS=detect_leaks=1 run_ctest sanitizers build/native-asan
 else
   fail "build native-asan"
+fi
+
+step "thread sanitizer build and the tests that run threads"
+if cmake --preset native-tsan >/dev/null && cmake --build --preset native-tsan -j "$jobs" --target engine_tests; then
+  TSAN_OPTIONS=halt_on_error=1 run_ctest thread-sanitizer build/native-tsan -R '^engine_thread_tests$'
+else
+  fail "build native-tsan"
 fi
 
 step "fuzzing (${fuzz_seconds}s a target)"
