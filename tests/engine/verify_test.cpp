@@ -113,8 +113,10 @@ TEST_P(Verify, ReportsAndWritesNothing) {
         EXPECT_EQ(VerifyThreadEntry(context), c.outcome);
         ExpectMessages(c.messages(set));
         EXPECT_TRUE(std::filesystem::is_empty(out));
+        // Nothing deleted: only the piece the case took away is gone.
+        const bool pieceRemoved = c.name == std::string("MissingPieceAnsweredNo");
         for (size_t i = 0; i < set.pieces.size(); ++i) {
-            if (!(c.name == std::string("MissingPieceAnsweredNo") && i == 2)) EXPECT_TRUE(Exists(set.pieces[i]));
+            EXPECT_EQ(Exists(set.pieces[i]), !(pieceRemoved && i == 2)) << i;
         }
         EXPECT_FALSE(page.running.load());
     }
