@@ -4,6 +4,7 @@
 #include <cctype>
 #include <functional>
 
+#include "common/paths.h"
 #include "platform/platform.h"
 
 namespace {
@@ -312,23 +313,13 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     return CommandParser(*command, rest).Parse();
 }
 
-std::string FolderOfPath(const std::string& path) {
-    size_t last = path.find_last_of(platform::kPathSeparator);
-    if (last == std::string::npos) return ".";
-    if (last == 0) return path.substr(0, 1);  // a file in the root
-    bool driveRoot = platform::kPathSeparator == '\\' && last == 2 && path[1] == ':';
-    if (driveRoot) return path.substr(0, 3);  // C:\ for C:\file
-    return path.substr(0, last);
-}
-
 std::string DefaultBaseName(const std::string& path) {
-    size_t last = path.find_last_of(platform::kPathSeparator);
-    std::string name = last == std::string::npos ? path : path.substr(last + 1);
+    const std::string name = paths::FileName(path);
     return "S_" + name.substr(0, name.find('.'));
 }
 
 std::string DestinationFor(const CliArguments& arguments) {
-    return arguments.destination ? *arguments.destination : FolderOfPath(arguments.source);
+    return arguments.destination ? *arguments.destination : paths::FolderOrCurrent(arguments.source);
 }
 
 std::string BaseNameFor(const CliArguments& arguments) {

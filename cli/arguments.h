@@ -54,8 +54,6 @@ struct SizePreset {
 };
 const std::vector<SizePreset>& SizePresets();
 
-// The folder that holds `path` ("." for a bare name).
-std::string FolderOfPath(const std::string& path);
 // "S_" and the file name of `path` cut before its first '.'.
 std::string DefaultBaseName(const std::string& path);
 // The destination the jobs get: the one given, or the source's folder.

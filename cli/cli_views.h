@@ -2,30 +2,19 @@
 // arguments.
 #pragma once
 
-#include <atomic>
 #include <string>
 
 #include "cli/arguments.h"
+#include "common/secret_string.h"
 #include "engine/ui.h"
-
-// The running flag of a command-line job. A Ctrl+C clears it; when it came
-// before the job set the flag, every later look at it clears it again.
-class RunningFlag {
-public:
-    std::atomic<bool>& Get();
-
-private:
-    std::atomic<bool> m_running{false};
-};
 
 class CliSplitPage : public ISplitPageView {
 public:
-    CliSplitPage(const CliArguments& arguments, std::string password);
-    ~CliSplitPage() override;
+    CliSplitPage(const CliArguments& arguments, SecretString password);
     CliSplitPage(const CliSplitPage&) = delete;
     CliSplitPage& operator=(const CliSplitPage&) = delete;
 
-    std::atomic<bool>& Running() override { return m_running.Get(); }
+    JobState& Job() override { return m_job; }
     void FocusField(Field) override {}
     void SetButtonText(const std::string&) override {}
     bool BySize() override { return m_arguments.bySize; }
@@ -33,7 +22,7 @@ public:
     void ClearSizeOrCount() override { m_sizeOrCount.clear(); }
     bool UnitKb() override { return m_arguments.unitKb; }
     bool Encrypt() override { return m_arguments.encrypt; }
-    std::string Password() override { return m_password; }
+    SecretString Password() override { return m_password; }
     std::string SourcePath() override { return m_arguments.source; }
     std::string DestinationFolder() override { return m_destination; }
     std::string BaseName() override { return m_baseName; }
@@ -43,33 +32,31 @@ public:
 
 private:
     const CliArguments& m_arguments;
-    std::string m_password;
+    SecretString m_password;
     std::string m_sizeOrCount;
     std::string m_destination;
     std::string m_baseName;
-    RunningFlag m_running;
+    JobState m_job;
 };
 
 class CliJoinPage : public IJoinPageView {
 public:
     explicit CliJoinPage(const CliArguments& arguments);
 
-    std::atomic<bool>& Running() override { return m_running.Get(); }
+    JobState& Job() override { return m_job; }
     void FocusField(Field) override {}
     void SetButtonText(const std::string&) override {}
     std::string SourcePath() override { return m_source; }
     std::string DestinationFolder() override { return m_destination; }
     void SetFileInformation(const std::string& text) override;
 
-    bool HasFileInformation() const { return m_hasInformation; }
     const std::string& FileInformation() const { return m_information; }
 
 private:
     std::string m_source;
     std::string m_destination;
     std::string m_information;
-    bool m_hasInformation = false;
-    RunningFlag m_running;
+    JobState m_job;
 };
 
 class CliOptions : public IOptionsView {
@@ -81,7 +68,7 @@ public:
     bool CrcChecksDisabled() override { return !m_arguments.crc; }
     bool DeleteSourceAfterSplit() override { return m_arguments.deleteSource; }
     bool DeletePiecesAfterJoin() override { return m_arguments.deletePieces; }
-    // Only the simple cipher is offered.
+    // Only the simple cipher is offered; the split applies no other.
     bool SimpleCipherChecked() override { return true; }
     bool BlowfishCipherChecked() override { return false; }
 

@@ -19,9 +19,9 @@ namespace {
 
 // The first line of --password-file, read before anything else happens.
 bool LoadPasswordFile(const CliArguments& arguments, Console& console, const std::string& programName,
-                      std::optional<std::string>& password) {
+                      std::optional<SecretString>& password) {
     if (!arguments.passwordFile) return true;
-    std::string line;
+    SecretString line;
     if (!ReadPasswordFile(*arguments.passwordFile, line)) {
         console.err << programName << ": cannot read the password file '" << *arguments.passwordFile
                     << "'\n";
@@ -36,11 +36,10 @@ int StoppedStatus(Console& console) {
     return kExitAborted;
 }
 
-int Finish(JobOutcome outcome, const TerminalPrompter& prompter, ProgressLine& line, Console& console) {
+int Finish(JobOutcome outcome, ProgressLine& line, Console& console) {
     line.Break();
-    bool interrupted = Interrupted();
-    if (interrupted) StoppedStatus(console);
-    return ExitStatusFor(outcome, prompter.Record(), interrupted);
+    if (Interrupted()) console.err << msg::kStatusStopped << "\n";
+    return ExitStatusFor(outcome);
 }
 
 PromptPolicy PolicyFor(const CliArguments& arguments, const std::string& programName) {
@@ -52,23 +51,30 @@ PromptPolicy PolicyFor(const CliArguments& arguments, const std::string& program
 
 // The split's password: from the file, else typed once on the terminal.
 // Empty when there is none; the job then says so.
-std::string SplitPassword(std::optional<std::string>& fromFile, Console& console) {
-    std::string password;
+SecretString SplitPassword(std::optional<SecretString>& fromFile, Console& console) {
+    SecretString password;
     if (fromFile) {
-        password = *fromFile;
-        WipeString(*fromFile);
+        password = std::move(*fromFile);
     } else if (console.stdinIsTerminal) {
-        if (!console.readSecret(kPasswordLabel, password)) WipeString(password);
+        if (!console.readSecret(kPasswordLabel, password)) password.Wipe();
     }
     return password;
+}
+
+// Runs a job as a page would: marked running first, Ctrl+C stops it.
+template <typename Entry>
+JobOutcome RunJob(JobState& job, Entry entry) {
+    job.Begin();
+    InterruptScope scope(job);
+    return entry();
 }
 
 }  // namespace
 
 int RunSplit(const CliArguments& arguments, Console& console, const std::string& programName) {
-    std::optional<std::string> filePassword;
+    std::optional<SecretString> filePassword;
     if (!LoadPasswordFile(arguments, console, programName, filePassword)) return kExitError;
-    std::string password;
+    SecretString password;
     if (arguments.encrypt) password = SplitPassword(filePassword, console);
     if (Interrupted()) return StoppedStatus(console);
 
@@ -78,12 +84,8 @@ int RunSplit(const CliArguments& arguments, Console& console, const std::string&
     TerminalPrompter prompter(console, line, PolicyFor(arguments, programName));
     SfxSettings sfx;
     SplitContext context{page, options, prompter, line, sfx, EmbeddedStubImage(), arguments.threads};
-    JobOutcome outcome;
-    {
-        InterruptScope scope(page.Running());
-        outcome = SplitThreadEntry(context);
-    }
-    return Finish(outcome, prompter, line, console);
+    const JobOutcome outcome = RunJob(page.Job(), [&] { return SplitThreadEntry(context); });
+    return Finish(outcome, line, console);
 }
 
 namespace {
@@ -99,12 +101,8 @@ int RunOverSet(const CliArguments& arguments, Console& console, const std::strin
     ProgressLine line(console.err, console.stderrIsTerminal, console.columns);
     TerminalPrompter prompter(console, line, std::move(policy));
     JoinContext context{page, options, prompter, line, arguments.threads};
-    JobOutcome outcome;
-    {
-        InterruptScope scope(page.Running());
-        outcome = entry(context);
-    }
-    return Finish(outcome, prompter, line, console);
+    const JobOutcome outcome = RunJob(page.Job(), [&] { return entry(context); });
+    return Finish(outcome, line, console);
 }
 
 }  // namespace
@@ -121,21 +119,16 @@ int RunInfo(const CliArguments& arguments, Console& console, const std::string& 
     CliJoinPage page(arguments);
     ProgressLine noProgress(console.err, false, 0);
     TerminalPrompter prompter(console, noProgress, PolicyFor(arguments, programName));
-    ViewFileInformation(page, prompter);
-    if (prompter.Record().errorShown) return kExitError;
-    if (!page.HasFileInformation()) {
-        // The view shows sets only under a first piece's name.
+    const FileInfoResult result = ViewFileInformation(page, prompter);
+    if (result == FileInfoResult::NotAFirstPiece) {
         console.err << programName << ": '" << arguments.source
                     << "' is not named like a first piece (-000 or .000); nothing to show\n";
-        return kExitError;
     }
+    if (result == FileInfoResult::Unavailable) console.err << page.FileInformation() << "\n";
+    if (result != FileInfoResult::Shown) return ExitStatusFor(result);
     const std::string& text = page.FileInformation();
-    if (text == msg::kFileInfoUnavailable) {
-        console.err << text << "\n";
-        return kExitError;
-    }
     console.out << text;
     if (!text.empty() && text.back() != '\n') console.out << "\n";
     console.out.flush();
-    return kExitSuccess;
+    return ExitStatusFor(result);
 }

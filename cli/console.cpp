@@ -22,6 +22,13 @@ bool ReadAnswerLine(std::string& line) {
     return true;
 }
 
+bool ReadSecretLine(const std::string& prompt, SecretString& secret) {
+    secret.Wipe();
+    if (platform::ReadPasswordFromTerminal(prompt, [&secret](char c) { secret.Append(c); })) return true;
+    secret.Wipe();
+    return false;
+}
+
 }  // namespace
 
 Console SystemConsole() {
@@ -32,5 +39,5 @@ Console SystemConsole() {
                    stderrIsTerminal,
                    stderrIsTerminal ? platform::StderrColumns() : 0,
                    ReadAnswerLine,
-                   platform::ReadPasswordFromTerminal};
+                   ReadSecretLine};
 }

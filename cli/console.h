@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "common/secret_string.h"
+
 struct Console {
     std::ostream& out;
     std::ostream& err;
@@ -15,7 +17,7 @@ struct Console {
     // One answer line; false at end of input or on Ctrl+C.
     std::function<bool(std::string&)> readLine;
     // A password typed without echo, after `prompt`; false as above.
-    std::function<bool(const std::string& prompt, std::string&)> readSecret;
+    std::function<bool(const std::string& prompt, SecretString&)> readSecret;
 };
 
 // The process's own standard streams and terminal.

@@ -1,14 +1,22 @@
 #include "cli/exit_status.h"
 
-int ExitStatusFor(JobOutcome outcome, const PromptRecord& record, bool interrupted) {
-    if (interrupted) return kExitAborted;
-    if (outcome == JobOutcome::VerifyFailed || record.failureShown) return kExitVerifyFailed;
-    // A job may end "silently" after a helper's error message (a destination
-    // that is a file); the message decides.
-    if (record.errorShown || record.passwordMissing) return kExitError;
-    // Refused by the user, whatever the job calls it.
-    if (record.declined || record.cancelled) return kExitAborted;
-    if (outcome == JobOutcome::Failed) return kExitError;
-    if (outcome == JobOutcome::Succeeded) return kExitSuccess;
-    return kExitAborted;
+int ExitStatusFor(JobOutcome outcome) {
+    switch (outcome) {
+    case JobOutcome::Succeeded: return kExitSuccess;
+    case JobOutcome::Declined:
+    case JobOutcome::PasswordCancelled:
+    case JobOutcome::Stopped: return kExitAborted;
+    case JobOutcome::VerifyFailed: return kExitVerifyFailed;
+    case JobOutcome::NoPassword:
+    case JobOutcome::RefusedInput:
+    case JobOutcome::ReadFailed:
+    case JobOutcome::WriteFailed:
+    case JobOutcome::DamagedSet:
+    case JobOutcome::Failed: break;
+    }
+    return kExitError;
+}
+
+int ExitStatusFor(FileInfoResult result) {
+    return result == FileInfoResult::Shown ? kExitSuccess : kExitError;
 }

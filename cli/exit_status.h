@@ -1,16 +1,17 @@
 // The exit status of `kelmora`.
 #pragma once
 
-#include "cli/terminal_prompter.h"
+#include "engine/file_info_view.h"
 #include "engine/job.h"
 
 enum ExitStatus {
     kExitSuccess = 0,
-    kExitError = 1,      // a message with caption "Error"
-    kExitUsage = 2,      // wrong command line
-    kExitAborted = 3,    // "Aborted", a declined question, a cancelled prompt, Ctrl+C
-    kExitVerifyFailed = 4,  // caption "Failure"
+    kExitError = 1,         // refused input, a failed read or write, a damaged set
+    kExitUsage = 2,         // wrong command line
+    kExitAborted = 3,       // a declined question, a cancelled prompt, a stop (Ctrl+C)
+    kExitVerifyFailed = 4,  // the CRC-32 did not match
 };
 
-// From how the job ended and what the user was shown on the way.
-int ExitStatusFor(JobOutcome outcome, const PromptRecord& record, bool interrupted);
+// From how the job ended, and nothing else.
+int ExitStatusFor(JobOutcome outcome);
+int ExitStatusFor(FileInfoResult result);

@@ -1,16 +1,16 @@
-// Ctrl+C: clears the running flag of the job in progress, so that it stops
-// at its next check, and remembers that it came.
+// Ctrl+C: stops the job in progress at its next check, and remembers that
+// it came.
 #pragma once
 
-#include <atomic>
+#include "engine/job_state.h"
 
 void InstallStopOnInterrupt();
 bool Interrupted();
 
-// While it lives, Ctrl+C clears `running`.
+// While it lives, Ctrl+C stops `job`; one that came before stops it at once.
 class InterruptScope {
 public:
-    explicit InterruptScope(std::atomic<bool>& running);
+    explicit InterruptScope(JobState& job);
     ~InterruptScope();
     InterruptScope(const InterruptScope&) = delete;
     InterruptScope& operator=(const InterruptScope&) = delete;

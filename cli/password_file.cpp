@@ -2,7 +2,6 @@
 
 #include <fstream>
 
-#include "cli/terminal_prompter.h"
 
 namespace {
 
@@ -12,16 +11,21 @@ constexpr size_t kMaxLineBytes = 4096;
 
 }  // namespace
 
-bool ReadPasswordFile(const std::string& path, std::string& password) {
-    password.clear();
+bool ReadPasswordFile(const std::string& path, SecretString& password) {
+    password.Wipe();
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
+    // A CR is held back until it is known not to end the line.
+    bool carriageReturn = false;
     char c = 0;
-    while (password.size() < kMaxLineBytes && in.get(c) && c != '\n') password.push_back(c);
+    for (size_t n = 0; n < kMaxLineBytes && in.get(c) && c != '\n'; ++n) {
+        if (carriageReturn) password.Append('\r');
+        carriageReturn = c == '\r';
+        if (!carriageReturn) password.Append(c);
+    }
     if (in.bad()) {
-        WipeString(password);
+        password.Wipe();
         return false;
     }
-    if (!password.empty() && password.back() == '\r') password.pop_back();
     return true;
 }

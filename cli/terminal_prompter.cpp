@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/password_rule.h"
 #include "engine/messages.h"
 
 namespace {
-
-constexpr size_t kMaxPasswordChars = 99;
 
 bool IsYes(std::string answer) {
     std::transform(answer.begin(), answer.end(), answer.begin(),
@@ -19,23 +18,11 @@ bool IsYes(std::string answer) {
 
 }  // namespace
 
-void WipeString(std::string& secret) {
-    volatile char* bytes = &secret[0];
-    for (size_t i = 0; i < secret.size(); ++i) bytes[i] = '\0';
-    secret.clear();
-}
-
 TerminalPrompter::TerminalPrompter(Console& console, ProgressLine& line, PromptPolicy policy)
     : m_console(console), m_line(line), m_policy(std::move(policy)) {}
 
-TerminalPrompter::~TerminalPrompter() {
-    if (m_policy.passwordFromFile) WipeString(*m_policy.passwordFromFile);
-}
-
 Answer TerminalPrompter::Message(const std::string& text, const std::string& caption, unsigned style) {
     if ((style & 0xF) == kStyleYesNo) return Ask(text, caption);
-    if (caption == msg::kError) m_record.errorShown = true;
-    if (caption == msg::kFailure) m_record.failureShown = true;
     Show(text, caption);
     return Answer::Ok;
 }
@@ -69,42 +56,33 @@ Answer TerminalPrompter::Ask(const std::string& text, const std::string& caption
         m_console.err << "n\n";  // nobody to ask
     }
     m_console.err.flush();
-    if (!yes) m_record.declined = true;
     return yes ? Answer::Yes : Answer::No;
 }
 
-bool TerminalPrompter::Acceptable(const std::string& password) {
-    if (password.empty()) {
-        Show(kIncorrectPassword, m_policy.programName);
-        return false;
-    }
-    if (password.size() > kMaxPasswordChars) {
-        Show(msg::kPasswordTooLong, m_policy.programName);
-        return false;
-    }
-    return true;
+bool TerminalPrompter::Acceptable(const SecretString& password) {
+    const char* refusal = PromptRefusal(password);
+    if (refusal) Show(refusal, m_policy.programName);
+    return refusal == nullptr;
 }
 
-std::string TerminalPrompter::AskPassword() {
+PasswordReply TerminalPrompter::AskPassword(SecretString& password) {
     if (m_policy.passwordFromFile) {
         // A file cannot be asked again: a refused line cancels the prompt.
-        if (Acceptable(*m_policy.passwordFromFile)) return *m_policy.passwordFromFile;
-        m_record.cancelled = true;
-        return std::string();
+        if (!Acceptable(*m_policy.passwordFromFile)) return PasswordReply::Cancelled;
+        password = *m_policy.passwordFromFile;
+        return PasswordReply::Given;
     }
     if (!m_console.stdinIsTerminal) {
         Show(msg::kNoPassword, msg::kError);
-        m_record.passwordMissing = true;
-        return std::string();
+        return PasswordReply::Unavailable;
     }
     m_line.Break();
     for (;;) {
-        std::string typed;
-        if (!m_console.readSecret(kPasswordLabel, typed)) {
-            m_record.cancelled = true;
-            return std::string();
+        SecretString typed;
+        if (!m_console.readSecret(kPasswordLabel, typed)) return PasswordReply::Cancelled;
+        if (Acceptable(typed)) {
+            password = std::move(typed);
+            return PasswordReply::Given;
         }
-        if (Acceptable(typed)) return typed;
-        WipeString(typed);
     }
 }

@@ -1,7 +1,6 @@
 // Message boxes and questions of the jobs on the terminal. Each message
 // becomes "Caption: text" lines ("Success" on stdout, the rest on stderr);
 // a question is asked when stdin is a terminal and otherwise answered No.
-// What was shown is recorded, for the exit status.
 #pragma once
 
 #include <optional>
@@ -9,52 +8,37 @@
 
 #include "cli/console.h"
 #include "cli/progress_line.h"
+#include "common/secret_string.h"
 #include "engine/ui.h"
 
-// The password prompt's own texts.
+// The password prompt's label.
 inline constexpr const char* kPasswordLabel = "Encryption password:";
-inline constexpr const char* kIncorrectPassword = "Incorrect Password!";
 
 struct PromptPolicy {
     // --yes: Yes to "Specified destination folder not found, create it?".
     bool yesCreatesFolder = false;
     // First line of --password-file, when given.
-    std::optional<std::string> passwordFromFile;
+    std::optional<SecretString> passwordFromFile;
     // Caption of the password prompt's own messages.
     std::string programName = "kelmora";
-};
-
-struct PromptRecord {
-    bool errorShown = false;       // a message with caption "Error"
-    bool failureShown = false;     // a message with caption "Failure"
-    bool declined = false;         // a question answered No
-    bool cancelled = false;        // the password prompt gave nothing
-    bool passwordMissing = false;  // no password file and no terminal to ask
 };
 
 class TerminalPrompter : public IPrompter {
 public:
     TerminalPrompter(Console& console, ProgressLine& line, PromptPolicy policy);
-    ~TerminalPrompter() override;
     TerminalPrompter(const TerminalPrompter&) = delete;
     TerminalPrompter& operator=(const TerminalPrompter&) = delete;
 
     Answer Message(const std::string& text, const std::string& caption, unsigned style) override;
-    std::string AskPassword() override;
-
-    const PromptRecord& Record() const { return m_record; }
+    PasswordReply AskPassword(SecretString& password) override;
 
 private:
     Answer Ask(const std::string& text, const std::string& caption);
     void Show(const std::string& text, const std::string& caption);
-    // The password when its length is acceptable; otherwise says why.
-    bool Acceptable(const std::string& password);
+    // True when the password's length is acceptable; otherwise says why.
+    bool Acceptable(const SecretString& password);
 
     Console& m_console;
     ProgressLine& m_line;
     PromptPolicy m_policy;
-    PromptRecord m_record;
 };
-
-// Overwrites a secret before its memory is given back.
-void WipeString(std::string& secret);

@@ -5,10 +5,13 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "platform/platform.h"
+
+// Reflected polynomial, and the register's start value and final XOR.
+constexpr uint32_t kCrc32Polynomial = 0xEDB88320;
+constexpr uint32_t kCrc32Initial = 0xFFFFFFFF;
 
 // Status codes besides 0 and the platform's error codes.
 constexpr unsigned long kCrcStatusFault = 23;
@@ -43,10 +46,6 @@ public:
     // The caller's running flag; read before each view or block.
     void SetRunningFlag(const std::atomic<bool>* running) { m_running = running; }
 
-    void BuildTable();
-    void FreeTable();
-    const uint32_t* Table() const { return m_table.get(); }
-
     void CrcUpdate(uint32_t& crc, const void* data, size_t n) const;
 
     unsigned long ChecksumFileMapped(const std::string& path, uint32_t& checksum);
@@ -71,5 +70,4 @@ private:
     bool Running() const { return m_running == nullptr || m_running->load(std::memory_order_relaxed); }
 
     const std::atomic<bool>* m_running = nullptr;
-    std::unique_ptr<uint32_t[]> m_table;
 };

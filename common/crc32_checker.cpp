@@ -5,27 +5,7 @@
 
 #include "common/crc32.h"
 
-namespace {
-
-constexpr uint32_t kPolynomial = 0xEDB88320;
-constexpr uint32_t kInitial = 0xFFFFFFFF;
-
-}  // namespace
-
 CCrcChecker::~CCrcChecker() = default;
-
-void CCrcChecker::BuildTable() {
-    m_table.reset();
-    auto table = std::make_unique<uint32_t[]>(256);
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t r = i;
-        for (int bit = 0; bit < 8; ++bit) r = (r >> 1) ^ ((r & 1) ? kPolynomial : 0);
-        table[i] = r;
-    }
-    m_table = std::move(table);
-}
-
-void CCrcChecker::FreeTable() { m_table.reset(); }
 
 void CCrcChecker::CrcUpdate(uint32_t& crc, const void* data, size_t n) const {
     crc = Crc32Update(crc, data, n);
@@ -38,21 +18,20 @@ bool CCrcChecker::QueryFileSize(platform::FileMapping& file, uint64_t& size) {
 }
 
 unsigned long CCrcChecker::ChecksumFileMapped(const std::string& path, uint32_t& checksum) {
-    uint32_t crc = kInitial;
+    uint32_t crc = kCrc32Initial;
     unsigned long status = UpdateMapped(path, crc);
     checksum = ~crc;
     return status;
 }
 
 unsigned long CCrcChecker::ChecksumFileRead(const std::string& path, uint32_t& checksum) {
-    uint32_t crc = kInitial;
+    uint32_t crc = kCrc32Initial;
     unsigned long status = UpdateRead(path, crc);
     checksum = ~crc;
     return status;
 }
 
 unsigned long CCrcChecker::UpdateMapped(const std::string& path, uint32_t& crc) {
-    if (!m_table) return kCrcStatusFault;
     platform::FileMapping file;
     if (!file.OpenFile(path)) return platform::LastError();
     uint64_t size = 0;
@@ -75,7 +54,6 @@ unsigned long CCrcChecker::UpdateMapped(const std::string& path, uint32_t& crc) 
 // A failed read ends the run like the end of the file, but is reported
 // as a fault rather than as a clean finish.
 unsigned long CCrcChecker::UpdateRead(const std::string& path, uint32_t& crc) {
-    if (!m_table) return kCrcStatusFault;
     platform::File file;
     if (!file.Open(path, platform::OpenMode::Read)) return platform::LastError();
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kPolynomial = 0xEDB88320;
 constexpr uint32_t kXToThe0 = 0x80000000;  // reflected: the top bit is x^0
 
 // a * b modulo the polynomial, both reflected.
@@ -19,7 +18,7 @@ uint32_t MultiplyModP(uint32_t a, uint32_t b) {
     uint32_t product = 0;
     for (uint32_t bit = kXToThe0; bit != 0; bit >>= 1) {
         if (a & bit) product ^= b;
-        b = (b & 1) ? (b >> 1) ^ kPolynomial : b >> 1;
+        b = (b & 1) ? (b >> 1) ^ kCrc32Polynomial : b >> 1;
     }
     return product;
 }
@@ -66,7 +65,7 @@ void ChecksumChunks(Work& work, size_t first, size_t step) {
     for (size_t k = first; k < work.chunkCrcs.size() && IsRunning(work.running); k += step) {
         const uint64_t start = k * kChunkBytes;
         if (!file.Seek(start)) return Fault(work, kCrcStatusFault);
-        uint32_t crc = 0xFFFFFFFF;
+        uint32_t crc = kCrc32Initial;
         for (uint64_t left = std::min(kChunkBytes, work.size - start); left > 0 && IsRunning(work.running);) {
             const size_t want = static_cast<size_t>(std::min<uint64_t>(left, block.size()));
             const size_t got = file.Read(block.data(), want);
@@ -86,7 +85,6 @@ uint32_t Crc32Combine(uint32_t first, uint32_t second, uint64_t secondLength) {
 
 unsigned long CCrcChecker::ChecksumFileParallel(const std::string& path, uint32_t& checksum, unsigned threads) {
     checksum = 0;
-    if (!m_table) return kCrcStatusFault;
     uint64_t size = 0;
     {
         platform::File file;

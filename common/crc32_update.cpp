@@ -4,10 +4,9 @@
 #include <cstdint>
 
 #include "common/crc32.h"
+#include "common/little_endian.h"
 
 namespace {
-
-constexpr uint32_t kPolynomial = 0xEDB88320;
 
 // t[k][i]: the register after byte i followed by k zero bytes, from 0.
 struct SlicingTables {
@@ -18,7 +17,7 @@ constexpr SlicingTables MakeSlicingTables() {
     SlicingTables tables{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t r = i;
-        for (int bit = 0; bit < 8; ++bit) r = (r >> 1) ^ ((r & 1) ? kPolynomial : 0);
+        for (int bit = 0; bit < 8; ++bit) r = (r >> 1) ^ ((r & 1) ? kCrc32Polynomial : 0);
         tables.t[0][i] = r;
     }
     for (int k = 1; k < 16; ++k)
@@ -31,10 +30,6 @@ constexpr SlicingTables MakeSlicingTables() {
 
 constexpr SlicingTables kTables = MakeSlicingTables();
 static_assert(kTables.t[0][1] == 0x77073096 && kTables.t[0][255] == 0x2D02EF8D, "CRC table");
-
-inline uint32_t Load32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 inline uint32_t UpdateBytes(uint32_t crc, const uint8_t* p, size_t n) {
     const uint32_t* t0 = kTables.t[0];
@@ -65,8 +60,8 @@ uint32_t Crc32UpdateTable(uint32_t crc, const void* data, size_t n) {
 uint32_t Crc32UpdateSlicing16(uint32_t crc, const void* data, size_t n) {
     const auto* p = static_cast<const uint8_t*>(data);
     for (; n >= 16; p += 16, n -= 16) {
-        crc = Slice(Load32(p) ^ crc, 0) ^ Slice(Load32(p + 4), 4) ^ Slice(Load32(p + 8), 8) ^
-              Slice(Load32(p + 12), 12);
+        crc = Slice(LoadLe32(p) ^ crc, 0) ^ Slice(LoadLe32(p + 4), 4) ^ Slice(LoadLe32(p + 8), 8) ^
+              Slice(LoadLe32(p + 12), 12);
     }
     return UpdateBytes(crc, p, n);
 }

@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/little_endian.h"
+
 const char RECORD_SIGNATURE[] = "KMR-Splitter-Quil's-Tools";
 
 static_assert(sizeof RECORD_SIGNATURE == kSignatureCompareBytes, "the terminator is part of the comparison");
@@ -59,19 +61,14 @@ public:
     // Little-endian, whatever the host's order.
     template <typename T>
     void Integer(T& value) {
-        using U = std::make_unsigned_t<T>;
         uint8_t stored[sizeof(T)];
         if (Writing()) {
-            U bits = static_cast<U>(value);
-            for (size_t i = 0; i < sizeof(T); ++i) stored[i] = static_cast<uint8_t>(bits >> (8 * i));
+            StoreLittleEndian(stored, value);
             Bytes(stored, sizeof stored);
             return;
         }
         Bytes(stored, sizeof stored);
-        if (!m_ok) return;
-        U bits = 0;
-        for (size_t i = 0; i < sizeof(T); ++i) bits = static_cast<U>(bits | (U{stored[i]} << (8 * i)));
-        value = static_cast<T>(bits);
+        if (m_ok) value = LoadLittleEndian<T>(stored);
     }
 
     // The length word, then exactly that many bytes.

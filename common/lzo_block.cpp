@@ -51,11 +51,3 @@ DecompressResult DecompressBlock(const uint8_t* packed, uint32_t packedLength, u
     result.length = static_cast<uint32_t>(outLength);
     return result;
 }
-
-void StoreLe32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t LoadLe32(const uint8_t* at) {
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}

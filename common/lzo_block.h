@@ -28,6 +28,3 @@ struct DecompressResult {
 // both can only come from a damaged block.
 DecompressResult DecompressBlock(const uint8_t* packed, uint32_t packedLength, uint8_t* output,
                                  uint32_t capacity = kBlockBytes);
-
-void StoreLe32(uint8_t* at, uint32_t value);
-uint32_t LoadLe32(const uint8_t* at);

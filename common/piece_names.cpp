@@ -1,8 +1,9 @@
 #include "common/piece_names.h"
 
+#include <algorithm>
 #include <cstdio>
 
-#include "platform/platform.h"
+#include "common/paths.h"
 
 namespace {
 
@@ -28,26 +29,8 @@ std::string DashedName(const std::string& stem, int index, const std::string& ex
 
 }  // namespace
 
-std::string PathExtension(const std::string& path) {
-    size_t dot = path.rfind('.');
-    if (dot == std::string::npos || dot + 1 == path.size()) return std::string();
-    size_t separator = path.rfind(platform::kPathSeparator);
-    if (separator != std::string::npos && separator > dot) return std::string();
-    return path.substr(dot + 1);
-}
-
-std::string FileNamePart(const std::string& path) {
-    size_t separator = path.rfind(platform::kPathSeparator);
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
-std::string FolderPart(const std::string& path) {
-    size_t separator = path.rfind(platform::kPathSeparator);
-    return separator == std::string::npos ? std::string() : path.substr(0, separator);
-}
-
 std::optional<std::string> BuildPieceName(const std::string& basePath, int index, bool selfJoining) {
-    if (!selfJoining && !PathExtension(basePath).empty()) {
+    if (!selfJoining && !paths::Extension(basePath).empty()) {
         size_t dot = basePath.rfind('.');
         return Checked(DashedName(basePath.substr(0, dot), index, basePath.substr(dot)));
     }
@@ -68,4 +51,46 @@ std::optional<std::string> DerivePieceName(const std::string& firstPiece, int in
     constexpr size_t kIndexSuffixChars = 4;
     std::string stem = dot >= kIndexSuffixChars ? firstPiece.substr(0, dot - kIndexSuffixChars) : std::string();
     return Checked(DashedName(stem, index, firstPiece.substr(dot)));
+}
+
+std::optional<PieceNamePattern> PatternOfPieceNames(const std::string& zero, const std::string& one) {
+    // Pieces 0 and 1 differ only in the last of their three digits.
+    if (zero.size() != one.size()) return std::nullopt;
+    const size_t at = static_cast<size_t>(std::mismatch(zero.begin(), zero.end(), one.begin()).first - zero.begin());
+    if (at < 2 || at >= zero.size() || zero.compare(at - 2, 3, "000") != 0) return std::nullopt;
+    PieceNamePattern pattern;
+    pattern.suffix = zero.substr(at + 1);
+    if (std::any_of(pattern.suffix.begin(), pattern.suffix.end(), paths::IsSeparator)) return std::nullopt;
+    const std::string front = zero.substr(0, at - 2);
+    pattern.folder = paths::Folder(front);
+    pattern.namePrefix = paths::FileName(front);
+    return pattern;
+}
+
+std::optional<uint64_t> PieceIndexInName(const PieceNamePattern& pattern, const std::string& name) {
+    const std::string n = paths::CaseFolded(name);
+    const std::string front = paths::CaseFolded(pattern.namePrefix);
+    const std::string back = paths::CaseFolded(pattern.suffix);
+    if (n.size() < front.size() + 3 + back.size()) return std::nullopt;
+    if (n.compare(0, front.size(), front) != 0) return std::nullopt;
+    if (n.compare(n.size() - back.size(), back.size(), back) != 0) return std::nullopt;
+    const std::string digits = n.substr(front.size(), n.size() - front.size() - back.size());
+    if (digits.size() > 10) return std::nullopt;
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    // "%03d": exactly three digits below 1000, no leading zero above.
+    if (digits.size() > 3 && digits[0] == '0') return std::nullopt;
+    return std::stoull(digits);
+}
+
+std::optional<uint64_t> PieceIndexOf(const std::string& path, const std::string& basePath, bool selfJoining) {
+    const auto zero = BuildPieceName(basePath, 0, selfJoining);
+    const auto one = BuildPieceName(basePath, 1, selfJoining);
+    if (!zero || !one) return std::nullopt;
+    const auto pattern = PatternOfPieceNames(*zero, *one);
+    if (!pattern || !paths::SameSpelling(paths::Folder(path), pattern->folder)) return std::nullopt;
+    return PieceIndexInName(*pattern, paths::FileName(path));
+}
+
+bool NamedLikeFirstPiece(const std::string& path) {
+    return path.find("-000") != std::string::npos || path.find(".000") != std::string::npos;
 }

@@ -1,6 +1,7 @@
 // Names of the pieces of a set: "%s.%03d" or "%s-%03d%s".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,10 +17,23 @@ std::optional<std::string> BuildPieceName(const std::string& basePath, int index
 // Empty when the name would be longer than kMaxPathChars.
 std::optional<std::string> DerivePieceName(const std::string& firstPiece, int index);
 
-// The text after the last '.' of `path` when that '.' lies in the file name
-// and something follows it; empty otherwise.
-std::string PathExtension(const std::string& path);
-// The file-name part of a path (after the last separator).
-std::string FileNamePart(const std::string& path);
-// The folder part of a path (before the last separator), empty if none.
-std::string FolderPart(const std::string& path);
+// Where the index sits in a set's names, found from the names of its pieces
+// 0 and 1: a folder, a file-name prefix, the index ("%03d"), a suffix.
+struct PieceNamePattern {
+    std::string folder;
+    std::string namePrefix;
+    std::string suffix;
+};
+std::optional<PieceNamePattern> PatternOfPieceNames(const std::string& zero, const std::string& one);
+
+// The index that the file name `name` (no folder) has in the pattern, by
+// the platform's case rule; nothing when no piece is named so.
+std::optional<uint64_t> PieceIndexInName(const PieceNamePattern& pattern, const std::string& name);
+
+// The index of the piece named `path` in the set written to `basePath`,
+// however the path is spelt; nothing when no piece has that name.
+std::optional<uint64_t> PieceIndexOf(const std::string& path, const std::string& basePath, bool selfJoining);
+
+// Whether the file information view describes the file at `path`: a path
+// with "-000" or ".000" in it (a folder so named counts too).
+bool NamedLikeFirstPiece(const std::string& path);

@@ -1,34 +1,19 @@
 #include "engine/destination.h"
 
+#include "common/paths.h"
+#include "engine/job_report.h"
 #include "engine/messages.h"
 #include "platform/platform.h"
 
 namespace {
 
-// "out\" and "out" name the same thing; a root ("\", "C:\") keeps its
-// separator. A file queried with a trailing separator would otherwise look
-// missing.
-std::string WithoutTrailingSeparator(const std::string& path) {
-    std::string p = path;
-    while (p.size() > 1 && platform::IsPathSeparator(p.back()) && p[p.size() - 2] != ':') p.pop_back();
-    return p;
-}
-
 platform::PathKind KindOf(const std::string& path) {
-    return platform::QueryPathKind(WithoutTrailingSeparator(path));
+    return platform::QueryPathKind(paths::WithoutTrailingSeparator(path));
 }
 
 DestinationCheck RefuseDestination(IPrompter& prompter) {
-    prompter.Message(msg::kBadDestination, msg::kError, kStyleOk | kIconError);
+    ShowJobError(prompter, msg::kBadDestination);
     return DestinationCheck::Refused;
-}
-
-// The folder that holds `path`, in a form the free-space query accepts.
-std::string FolderOf(const std::string& path) {
-    size_t cut = path.find_last_of(std::string(1, platform::kPathSeparator) + "/");
-    if (cut == std::string::npos) return ".";
-    if (cut == 0 || path[cut - 1] == ':') return path.substr(0, cut + 1);
-    return path.substr(0, cut);
 }
 
 // The size of piece k from the source and piece sizes alone.
@@ -43,10 +28,6 @@ uint64_t PieceSpaceNeeded(int k, uint64_t sourceSize, uint64_t pieceSize) {
 
 }  // namespace
 
-bool EnsureDestinationFolder(IPrompter& prompter, std::string& folder) {
-    return CheckDestinationFolder(prompter, folder) == DestinationCheck::Ready;
-}
-
 DestinationCheck CheckDestinationFolder(IPrompter& prompter, std::string& folder) {
     platform::PathKind kind = KindOf(folder);
     if (kind == platform::PathKind::Folder) return DestinationCheck::Ready;
@@ -55,15 +36,15 @@ DestinationCheck CheckDestinationFolder(IPrompter& prompter, std::string& folder
     if (prompter.Message(msg::kCreateDestination, msg::kError, kStyleYesNo) != Answer::Yes)
         return DestinationCheck::Declined;
 
-    if (folder.empty() || !platform::IsPathSeparator(folder.back())) folder += platform::kPathSeparator;
+    folder = paths::WithTrailingSeparator(folder);
     // Create each missing level from the top; a level that cannot be made
     // shows up when the job creates its first file.
     for (size_t i = 0; i < folder.size(); ++i) {
-        if (!platform::IsPathSeparator(folder[i])) continue;
+        if (!paths::IsSeparator(folder[i])) continue;
         std::string prefix = folder.substr(0, i + 1);
         switch (KindOf(prefix)) {
         case platform::PathKind::Missing:
-            platform::MakeFolder(WithoutTrailingSeparator(prefix));
+            platform::MakeFolder(paths::WithoutTrailingSeparator(prefix));
             break;
         case platform::PathKind::Folder:
             break;
@@ -85,6 +66,6 @@ bool CheckPieceSpace(const std::string& piecePath, int k, uint64_t sourceSize, u
 
 bool HasFreeSpace(const std::string& path, uint64_t amount) {
     uint64_t available = 0;
-    if (!platform::FreeBytesAvailable(FolderOf(path), available)) return false;
+    if (!platform::FreeBytesAvailable(paths::FolderOrCurrent(path), available)) return false;
     return available > amount;
 }

@@ -7,12 +7,10 @@
 #include "engine/job.h"
 #include "engine/ui.h"
 
-// True when `folder` exists or has been created with the user's consent.
-// Appends a separator to `folder` when it creates folders.
-bool EnsureDestinationFolder(IPrompter& prompter, std::string& folder);
-
-// The same check, telling the two ways it can say no apart: a destination
-// refused with an error message, or the user's No to creating it.
+// Ready when `folder` exists or has been created with the user's consent
+// (a separator is then appended to `folder`); otherwise the two ways it can
+// say no: a destination refused with an error message, or the user's No to
+// creating it.
 enum class DestinationCheck { Ready, Refused, Declined };
 DestinationCheck CheckDestinationFolder(IPrompter& prompter, std::string& folder);
 
@@ -21,10 +19,10 @@ DestinationCheck CheckDestinationFolder(IPrompter& prompter, std::string& folder
 inline JobOutcome DestinationOutcome(DestinationCheck check) {
     switch (check) {
     case DestinationCheck::Ready: return JobOutcome::Succeeded;
-    case DestinationCheck::Refused: return JobOutcome::Failed;
+    case DestinationCheck::Refused: return JobOutcome::RefusedInput;
     case DestinationCheck::Declined: break;
     }
-    return JobOutcome::Aborted;
+    return JobOutcome::Declined;
 }
 
 // True when the volume has room for piece k (perhaps after a disk change).

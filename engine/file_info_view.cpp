@@ -1,6 +1,7 @@
 #include "engine/file_info_view.h"
 
 #include "common/piece_names.h"
+#include "engine/job_report.h"
 #include "engine/messages.h"
 #include "engine/record_checks.h"
 #include "platform/platform.h"
@@ -15,8 +16,9 @@ int32_t MegabytesShown(uint64_t bytes) {
     return low <= INT32_MAX ? static_cast<int32_t>(low) : static_cast<int32_t>(int64_t{low} - 4294967296LL);
 }
 
-void ShowError(IPrompter& prompter, const char* text) {
-    prompter.Message(text, msg::kError, kStyleOk | kIconError);
+FileInfoResult Refuse(IPrompter& prompter, const char* text) {
+    ShowJobError(prompter, text);
+    return FileInfoResult::Refused;
 }
 
 }  // namespace
@@ -32,20 +34,24 @@ std::string BuildFileInfoText(const FileInfoRecord& record) {
     return text;
 }
 
-void ViewFileInformation(IJoinPageView& page, IPrompter& prompter) {
+FileInfoResult ViewFileInformation(IJoinPageView& page, IPrompter& prompter) {
     const std::string path = page.SourcePath();
-    if (path.size() > kMaxPathChars) return ShowError(prompter, msg::kJoinSourceTooLong);
-    if (GetFileSizeByName(path) == 0) return ShowError(prompter, msg::kSourceFilesNotFound);
+    if (path.size() > kMaxPathChars) return Refuse(prompter, msg::kJoinSourceTooLong);
+    if (GetFileSizeByName(path) == 0) return Refuse(prompter, msg::kSourceFilesNotFound);
 
     platform::File file;
-    if (!file.Open(path, platform::OpenMode::Read)) return ShowError(prompter, msg::kSourceFilesNotFound);
+    if (!file.Open(path, platform::OpenMode::Read)) return Refuse(prompter, msg::kSourceFilesNotFound);
     RecordScope scope;
     const bool readOk = SerializeFileInfo(&file, path, scope.record, false);
     file.Close();
 
     const FileInfoRecord& record = scope.record;
-    if (!RecordIsValid(readOk, record)) return page.SetFileInformation(msg::kFileInfoUnavailable);
+    if (!RecordIsValid(readOk, record)) {
+        page.SetFileInformation(msg::kFileInfoUnavailable);
+        return FileInfoResult::Unavailable;
+    }
     // Only a name that looks like a first piece is described.
-    if (path.find("-000") == std::string::npos && path.find(".000") == std::string::npos) return;
+    if (!NamedLikeFirstPiece(path)) return FileInfoResult::NotAFirstPiece;
     page.SetFileInformation(BuildFileInfoText(record));
+    return FileInfoResult::Shown;
 }

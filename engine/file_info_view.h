@@ -8,6 +8,13 @@
 
 std::string BuildFileInfoText(const FileInfoRecord& record);
 
+enum class FileInfoResult {
+    Shown,           // the six lines are in the page's information box
+    Unavailable,     // no valid record: the box says "File info could not be retrieved!"
+    NotAFirstPiece,  // a valid record under a name unlike a first piece's: nothing shown
+    Refused,         // an "Error" box: a path too long, a file missing or unreadable
+};
+
 // Reads the record of the page's source file and shows it in the page's
 // information box, or says why not.
-void ViewFileInformation(IJoinPageView& page, IPrompter& prompter);
+FileInfoResult ViewFileInformation(IJoinPageView& page, IPrompter& prompter);

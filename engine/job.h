@@ -1,11 +1,17 @@
-// How a job ended, for front ends that need more than the messages (the
-// command line's exit status). The user has already been told.
+// How a job ended, with its reason: front ends decide exit codes and wording
+// from it, never from the texts shown. The user has already been told.
 #pragma once
 
 enum class JobOutcome {
-    Succeeded,     // "Splitting complete." / "Files joined"
-    Failed,        // an "Error" message: refused input, a file that failed
-    Aborted,       // "Aborted", a declined question, a cancelled prompt
-    Stopped,       // the running flag was cleared
-    VerifyFailed,  // "Failure": the CRC-32 did not match
+    Succeeded,          // "Splitting complete." / "Files joined"
+    Declined,           // a question answered No ("Aborted" where the job says so)
+    PasswordCancelled,  // the password prompt was cancelled
+    NoPassword,         // encryption without a password, or nobody to ask for one
+    RefusedInput,       // an entry, an option, the source, a name or a record refused
+    ReadFailed,         // the source or a piece could not be read
+    WriteFailed,        // a piece, the record or the output could not be created or written
+    DamagedSet,         // a piece's data is damaged
+    VerifyFailed,       // "Failure": the CRC-32 did not match
+    Stopped,            // the page's Stop
+    Failed,             // no memory, or an unexpected error inside the job
 };

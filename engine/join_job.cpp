@@ -7,23 +7,22 @@
 #include <optional>
 
 #include "common/file_info.h"
+#include "common/paths.h"
 #include "common/piece_names.h"
 #include "engine/destination.h"
+#include "engine/job_report.h"
 #include "engine/join_output.h"
 #include "engine/join_run.h"
 #include "engine/join_stream.h"
 #include "engine/messages.h"
+#include "engine/path_message.h"
 #include "engine/record_checks.h"
 #include "engine/settings.h"
 #include "engine/worker_pool.h"
+#include "platform/file_identity.h"
 #include "platform/platform.h"
 
 namespace {
-
-struct PasswordScope {
-    std::string text;
-    ~PasswordScope() { WipeText(text); }
-};
 
 JobOutcome CheckDestination(IPrompter& prompter, const std::string& folder) {
     // The check may append a separator; that stays with its copy.
@@ -32,14 +31,13 @@ JobOutcome CheckDestination(IPrompter& prompter, const std::string& folder) {
 }
 
 JobOutcome FieldError(JoinContext& context, const char* text, Field field) {
-    ShowJoinError(context.prompter, text);
+    ShowJobError(context.prompter, text);
     context.page.FocusField(field);
-    return JobOutcome::Failed;
+    return JobOutcome::RefusedInput;
 }
 
-JobOutcome Refuse(JoinContext& context, const char* text) {
-    ShowJoinError(context.prompter, text);
-    return JobOutcome::Failed;
+JobOutcome OutcomeOf(PasswordReply reply) {
+    return reply == PasswordReply::Cancelled ? JobOutcome::PasswordCancelled : JobOutcome::NoPassword;
 }
 
 // The output's full path, or the refusal to show: the recorded name may
@@ -56,15 +54,50 @@ std::optional<std::string> OutputPath(const std::string& folderWithSeparator, co
         refusal = msg::kJoinOutputPathTooLong;
         return std::nullopt;
     }
-    if (OutputIsAPiece(path, firstPiece)) {
+    if (OutputIsAPiece(path, firstPiece, record.pieceCount)) {
         refusal = msg::kJoinOutputIsPiece;
         return std::nullopt;
     }
     return path;
 }
 
+// The pieces present now, by identity: the first piece, then each piece
+// of the set up to the first that is missing (a set on several disks has
+// only some of them here; the rest are checked as they are opened).
+std::vector<platform::FileIdentity> PiecesPresent(const JoinFiles& files, int32_t pieceCount) {
+    std::vector<platform::FileIdentity> present;
+    platform::FileIdentity identity;
+    if (platform::QueryFileIdentity(files.piece, identity)) present.push_back(identity);
+    for (int32_t i = 1; i < pieceCount; ++i) {
+        const auto name = DerivePieceName(files.firstPiecePath, i);
+        if (!name || !platform::QueryFileIdentity(*name, identity)) break;
+        present.push_back(identity);
+    }
+    return present;
+}
+
+// Creates the output; never through a link, never over a piece.
+JobOutcome CreateOutput(JoinContext& context, JoinFiles& files, int32_t pieceCount) {
+    const auto keep = PiecesPresent(files, pieceCount);
+    switch (platform::OpenForOverwrite(files.output, files.outputPath, keep)) {
+        case platform::OverwriteResult::Opened: break;
+        case platform::OverwriteResult::Protected: return ShowJobError(context.prompter, msg::kJoinOutputIsPiece);
+        case platform::OverwriteResult::IsLink: return ShowJobError(context.prompter, msg::kJoinOutputIsLink);
+        default:
+            return ShowJobError(context.prompter, PathMessage(msg::kJoinOutputNotCreatedFormat, files.outputPath),
+                                JobOutcome::WriteFailed);
+    }
+    if (!platform::QueryFileIdentity(files.output, files.outputIdentity)) {
+        files.output.Close();
+        return ShowJobError(context.prompter, PathMessage(msg::kJoinOutputNotCreatedFormat, files.outputPath),
+                            JobOutcome::WriteFailed);
+    }
+    return JobOutcome::Succeeded;
+}
+
 // The join, or its verification (which has no destination and no output).
 JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
+    IPrompter& prompter = context.prompter;
     const std::string source = context.page.SourcePath();
     std::string folder = verifyOnly ? std::string() : context.page.DestinationFolder();
     if (source.empty()) return FieldError(context, msg::kNoJoinSource, Field::Source);
@@ -74,52 +107,56 @@ JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
         return FieldError(context, msg::kJoinDestinationTooLong, Field::Destination);
 
     const auto buffer = ReadBufferSizeAndRate(context.options, context.prompter);
-    if (!buffer) return JobOutcome::Failed;
+    if (!buffer) return JobOutcome::RefusedInput;
     if (!verifyOnly) {
         const JobOutcome destination = CheckDestination(context.prompter, folder);
         if (destination != JobOutcome::Succeeded) return destination;
-        folder += platform::kPathSeparator;
+        folder = paths::WithTrailingSeparator(folder);
     }
 
-    if (!WaitForPiece(source, context.prompter)) {
-        context.prompter.Message(msg::kAborted, msg::kWarning, kStyleOk | kIconWarning);
-        return JobOutcome::Aborted;
-    }
+    if (!WaitForPiece(source, prompter)) return ShowAborted(prompter);
     JoinFiles files;
     files.firstPiecePath = source;
-    if (!files.piece.Open(source, platform::OpenMode::Read)) return Refuse(context, msg::kSourceFilesNotFound);
+    if (!files.piece.Open(source, platform::OpenMode::Read))
+        return ShowJobError(prompter, msg::kSourceFilesNotFound);
+    ReadPiece first{source, {}};
+    if (!platform::QueryFileIdentity(files.piece, first.identity))
+        return ShowJobError(prompter, msg::kSourceFilesNotFound);
+    files.read.push_back(first);
 
     RecordScope scope;
     FileInfoRecord& record = scope.record;
     const bool readOk = SerializeFileInfo(&files.piece, source, record, false);
-    if (!RecordIsValid(readOk, record)) return Refuse(context, msg::kIncorrectInputFile);
+    if (!RecordIsValid(readOk, record)) return ShowJobError(prompter, msg::kIncorrectInputFile);
 
-    PasswordScope password;
+    SecretString password;
     if (record.encrypted) {
-        password.text = context.prompter.AskPassword();
         // Cancelled: nothing to say, nothing created.
-        if (password.text.empty()) return JobOutcome::Aborted;
+        const PasswordReply reply = prompter.AskPassword(password);
+        if (reply != PasswordReply::Given) return OutcomeOf(reply);
     }
 
     files.verifyOnly = verifyOnly;
     if (!verifyOnly) {
         const char* refusal = nullptr;
         const auto outputPath = OutputPath(folder, record, source, refusal);
-        if (!outputPath) return Refuse(context, refusal);
+        if (!outputPath) return ShowJobError(prompter, refusal);
         files.outputPath = *outputPath;
     }
 
     // Buffers before the output, so that a refusal leaves no file behind.
     std::unique_ptr<StreamDecoder> decoder;
     try {
-        decoder = std::make_unique<StreamDecoder>(buffer->bufferBytes, StreamFormatOf(record), password.text,
+        decoder = std::make_unique<StreamDecoder>(buffer->bufferBytes, StreamFormatOf(record), password,
                                                   WorkerCount(context.threads));
     } catch (const std::bad_alloc&) {
-        return Refuse(context, msg::kJoinNoMemory);
+        return ShowJobError(prompter, msg::kJoinNoMemory, JobOutcome::Failed);
     }
 
-    if (!verifyOnly && !files.output.Open(files.outputPath, platform::OpenMode::WriteTruncate))
-        return Refuse(context, msg::kOutputNotCreated);
+    if (!verifyOnly) {
+        const JobOutcome created = CreateOutput(context, files, record.pieceCount);
+        if (created != JobOutcome::Succeeded) return created;
+    }
     return RunPieceLoop(context, record, *buffer, *decoder, files);
 }
 
@@ -128,17 +165,10 @@ JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
 JobOutcome JoinWorker(JoinContext& context) { return RunJoin(context, false); }
 JobOutcome VerifyWorker(JoinContext& context) { return RunJoin(context, true); }
 
-JobOutcome VerifyThreadEntry(JoinContext& context) {
-    context.page.Running().store(true);
-    const JobOutcome outcome = VerifyWorker(context);
-    context.page.Running().store(false);
-    return outcome;
+JobOutcome JoinThreadEntry(JoinContext& context) {
+    return RunJobEntry(context.page, context.prompter, msg::kJoinButton, [&] { return JoinWorker(context); });
 }
 
-JobOutcome JoinThreadEntry(JoinContext& context) {
-    context.page.Running().store(true);
-    const JobOutcome outcome = JoinWorker(context);
-    context.page.Running().store(false);
-    context.page.SetButtonText(msg::kJoinButton);
-    return outcome;
+JobOutcome VerifyThreadEntry(JoinContext& context) {
+    return RunJobEntry(context.page, context.prompter, msg::kJoinButton, [&] { return VerifyWorker(context); });
 }

@@ -16,8 +16,9 @@ struct JoinContext {
 };
 
 JobOutcome JoinWorker(JoinContext& context);
-// Sets the running flag, runs the worker, clears the flag, relabels the
-// button "&Join".
+// The worker's entry: the front end has called page.Job().Begin(). Runs the
+// worker (unless already stopped), relabels the button "&Join" and ends the
+// page's job state; an exception is reported and ends the job as failed.
 JobOutcome JoinThreadEntry(JoinContext& context);
 
 // Walks the set as the join does (missing pieces asked for, password,
@@ -25,7 +26,7 @@ JobOutcome JoinThreadEntry(JoinContext& context);
 // compares the CRC-32 of the rebuilt stream with the recorded one. The
 // destination folder is not used.
 JobOutcome VerifyWorker(JoinContext& context);
-// VerifyWorker between setting and clearing the running flag.
+// As JoinThreadEntry, for the verification.
 JobOutcome VerifyThreadEntry(JoinContext& context);
 
 // True once the piece at `path` is present (non-empty); false when the user

@@ -2,6 +2,7 @@
 // never one of the pieces it reads.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,8 @@ std::optional<std::string> PlainOutputName(const std::string& recorded);
 // CONOUT$, CLOCK$; in any case, with or without an extension.
 bool IsReservedDeviceName(const std::string& name);
 
-// True when `output` would be the first piece itself or a file the set's
-// pieces are looked up under (any index), however either path is spelled.
-bool OutputIsAPiece(const std::string& output, const std::string& firstPiece);
+// True when `output` is named as the first piece itself or as one of the
+// `pieceCount` pieces of the set, however the folders are spelled. Links
+// and hard links show only in the file system: the join compares the
+// files themselves when it opens them.
+bool OutputIsAPiece(const std::string& output, const std::string& firstPiece, int32_t pieceCount);

@@ -5,14 +5,12 @@
 
 #include "common/crc32.h"
 #include "common/piece_names.h"
+#include "engine/job_report.h"
 #include "engine/messages.h"
 #include "engine/path_message.h"
 #include "engine/progress.h"
 #include "engine/throttle.h"
-
-void ShowJoinError(IPrompter& prompter, const std::string& text) {
-    prompter.Message(text, msg::kError, kStyleOk | kIconError);
-}
+#include "platform/file_identity.h"
 
 namespace {
 
@@ -35,23 +33,24 @@ public:
                    (!format.encrypted || (format.cipherKind != kCipherBlowfish && format.cipherKind != kCipherXor));
         // Where the OS cannot copy in the kernel, the chunks pass through here.
         if (m_direct) m_scratch.resize(m_bufferBytes);
+        m_blowfish = format.encrypted && format.cipherKind == kCipherBlowfish;
     }
 
     JobOutcome Run();
 
 private:
-    bool Running() const { return m_context.page.Running().load(); }
+    bool Running() const { return m_context.page.Job().Running(); }
     PieceEnd CopyPiece() { return m_direct ? CopyDirect() : CopyDecoded(); }
     PieceEnd CopyDecoded();
     PieceEnd CopyDirect();
     bool WriteTrimmed(const uint8_t* data, uint32_t length);
     void Account(uint64_t chunkLength);
-    JobOutcome Fail(const std::string& text);
+    JobOutcome Fail(const std::string& text, JobOutcome outcome);
     JobOutcome Damaged();
     JobOutcome EndSteps();
     JobOutcome VerifyEndSteps();
     bool Verify();
-    void DeletePieces();
+    bool DeletePieces();
 
     JoinContext& m_context;
     const FileInfoRecord& m_record;
@@ -61,12 +60,13 @@ private:
     Throttle m_throttle;
     ProgressState m_progress;
     bool m_direct = false;
+    bool m_blowfish = false;
     std::vector<uint8_t> m_scratch;
     uint64_t m_written = 0;
     uint64_t m_read = 0;
     int m_pieceCounter = 0;
-    std::string m_pieceName;      // the piece being read
-    uint64_t m_chunkOffset = 0;   // where its current chunk starts
+    std::string m_pieceName;       // the piece being read
+    uint64_t m_chunkOffset = 0;    // where its current chunk starts
     uint32_t m_crc = 0xFFFFFFFFu;  // of the bytes rebuilt, when verifying
 };
 
@@ -81,8 +81,8 @@ JobOutcome PieceLoop::Run() {
         switch (CopyPiece()) {
             case PieceEnd::Stopped: return EndSteps();
             case PieceEnd::Damaged: return Damaged();
-            case PieceEnd::ReadFailed: return Fail(msg::kJoinReadFailed);
-            case PieceEnd::WriteFailed: return Fail(msg::kJoinWriteFailed);
+            case PieceEnd::ReadFailed: return Fail(msg::kJoinReadFailed, JobOutcome::ReadFailed);
+            case PieceEnd::WriteFailed: return Fail(msg::kJoinWriteFailed, JobOutcome::WriteFailed);
             case PieceEnd::Exhausted:
             case PieceEnd::Complete: break;
         }
@@ -93,14 +93,20 @@ JobOutcome PieceLoop::Run() {
         // The count in the record is not a limit: a short set asks for the
         // next index until the size is reached.
         const auto name = DerivePieceName(m_files.firstPiecePath, m_pieceCounter);
-        if (!name) return Fail(msg::kJoinPieceNameTooLong);
+        if (!name) return Fail(msg::kJoinPieceNameTooLong, JobOutcome::RefusedInput);
         if (!WaitForPiece(*name, m_context.prompter)) {
             m_files.output.Close();
-            m_context.prompter.Message(msg::kAborted, msg::kWarning, kStyleOk | kIconWarning);
-            return JobOutcome::Aborted;
+            return ShowAborted(m_context.prompter);
         }
         if (!m_files.piece.Open(*name, platform::OpenMode::Read))
-            return Fail(PathMessage(msg::kJoinPieceNotOpenedFormat, *name));
+            return Fail(PathMessage(msg::kJoinPieceNotOpenedFormat, *name), JobOutcome::ReadFailed);
+        // The output may have been given a piece's name by a link made or
+        // a disk inserted after it was created.
+        ReadPiece piece{*name, {}};
+        if (!platform::QueryFileIdentity(m_files.piece, piece.identity))
+            return Fail(PathMessage(msg::kJoinPieceNotOpenedFormat, *name), JobOutcome::ReadFailed);
+        if (piece.identity == m_files.outputIdentity) return Fail(msg::kJoinOutputIsPiece, JobOutcome::RefusedInput);
+        m_files.read.push_back(piece);
         m_pieceName = *name;
     }
 }
@@ -122,6 +128,7 @@ PieceEnd PieceLoop::CopyDecoded() {
         if (!Running()) return PieceEnd::Stopped;
         Account(m_decoder.ChunkLength());
         if (!m_decoder.Decode()) return PieceEnd::Damaged;
+        if (m_blowfish) m_throttle.PauseAfterBlowfishChunk();
         if (!WriteTrimmed(m_decoder.Data(), m_decoder.Length())) return PieceEnd::WriteFailed;
         if (m_written == m_record.originalSize) return PieceEnd::Complete;
         m_chunkOffset += m_decoder.Consumed();
@@ -163,20 +170,19 @@ bool PieceLoop::WriteTrimmed(const uint8_t* data, uint32_t length) {
     return true;
 }
 
-JobOutcome PieceLoop::Fail(const std::string& text) {
+JobOutcome PieceLoop::Fail(const std::string& text, JobOutcome outcome) {
     m_files.piece.Close();
     m_files.output.Close();
-    ShowJoinError(m_context.prompter, text);
-    return JobOutcome::Failed;
+    return ShowJobError(m_context.prompter, text, outcome);
 }
 
 // The join says the set is damaged; a verification also says where.
 JobOutcome PieceLoop::Damaged() {
-    if (!m_files.verifyOnly) return Fail(msg::kJoinDamaged);
+    if (!m_files.verifyOnly) return Fail(msg::kJoinDamaged, JobOutcome::DamagedSet);
     std::string text = PathMessage(msg::kVerifyDamagedFormat, m_pieceName);
     const size_t at = text.find("%llu");
     if (at != std::string::npos) text.replace(at, 4, std::to_string(m_chunkOffset));
-    return Fail(text);
+    return Fail(text, JobOutcome::DamagedSet);
 }
 
 // A verification ends with the checksum of what it rebuilt; it has no
@@ -203,10 +209,7 @@ JobOutcome PieceLoop::EndSteps() {
     const bool outputComplete = m_files.output.Close();
     m_files.piece.Close();
     if (!Running()) return JobOutcome::Stopped;
-    if (!outputComplete) {
-        ShowJoinError(m_context.prompter, msg::kJoinWriteFailed);
-        return JobOutcome::Failed;
-    }
+    if (!outputComplete) return ShowJobError(m_context.prompter, msg::kJoinWriteFailed, JobOutcome::WriteFailed);
     ReportProgress(m_context.progress, m_progress, m_record.originalSize, m_record.originalSize);
 
     if (m_record.crcEnabled) {
@@ -220,7 +223,7 @@ JobOutcome PieceLoop::EndSteps() {
         }
     }
     // Read only now: the box may change while the job runs.
-    if (m_context.options.DeletePiecesAfterJoin()) DeletePieces();
+    if (m_context.options.DeletePiecesAfterJoin() && !DeletePieces()) return JobOutcome::Stopped;
     m_context.prompter.Message(msg::kFilesJoined, msg::kSuccess, kStyleOk | kIconInformation);
     return JobOutcome::Succeeded;
 }
@@ -228,23 +231,37 @@ JobOutcome PieceLoop::EndSteps() {
 bool PieceLoop::Verify() {
     CCrcChecker checker;
     m_context.progress.SetStatus(msg::kStatusVerifying);
-    checker.BuildTable();
-    checker.SetRunningFlag(&m_context.page.Running());
+    checker.SetRunningFlag(&m_context.page.Job().RunningFlag());
     uint32_t checksum = 0;
     // Read back by a few threads at once: one alone reads a cached file far
     // slower than the memory could deliver it.
     checker.ChecksumFileParallel(m_files.outputPath, checksum, kCrcReadThreads);
-    checker.FreeTable();
     return checksum == m_record.originalCrc;
 }
 
-void PieceLoop::DeletePieces() {
-    for (int32_t i = 0; i < m_record.pieceCount; ++i) {
+// Only the files this join read, and only while their names still lead to
+// them: a name the record merely claims, or one that now names another
+// file, is left alone. A stop ends it (false).
+bool PieceLoop::DeletePieces() {
+    for (const ReadPiece& piece : m_files.read) {
+        if (!Running()) return false;
+        platform::FileIdentity now;
+        // A piece already gone is no error.
+        if (platform::QueryFileIdentity(piece.path, now) && now == piece.identity) platform::RemoveFile(piece.path);
+    }
+    // The empty piece a split leaves after an exact fit was never read, and
+    // holds nothing: it goes too, but nothing with a byte in it.
+    for (int32_t i = static_cast<int32_t>(m_files.read.size()); i < m_record.pieceCount; ++i) {
+        if (!Running()) return false;
         const auto name = DerivePieceName(m_files.firstPiecePath, i);
-        // Longer names only follow; a piece already gone is no error.
-        if (!name) break;
+        uint64_t size = 0;
+        if (!name || platform::QueryFileKind(*name, false) != platform::FileKind::Regular ||
+            !platform::FindFileSize(*name, size) || size != 0) {
+            break;
+        }
         platform::RemoveFile(*name);
     }
+    return true;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/little_endian.h"
 #include "common/lzo_block.h"
 #include "common/md5.h"
 
@@ -13,13 +14,7 @@ StreamFormat StreamFormatOf(const FileInfoRecord& record) {
     return format;
 }
 
-void WipeText(std::string& text) {
-    volatile char* p = text.empty() ? nullptr : &text[0];
-    for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
-    text.clear();
-}
-
-StreamDecoder::StreamDecoder(uint32_t bufferBytes, const StreamFormat& format, const std::string& password,
+StreamDecoder::StreamDecoder(uint32_t bufferBytes, const StreamFormat& format, const SecretString& password,
                              unsigned workers)
     : m_bufferBytes(bufferBytes),
       m_format(format),
@@ -40,7 +35,6 @@ StreamDecoder::StreamDecoder(uint32_t bufferBytes, const StreamFormat& format, c
 
 StreamDecoder::~StreamDecoder() {
     if (m_pool) m_pool->Stop();
-    WipeText(m_password);
 }
 
 // Decompression and Blowfish work on a chunk alone; the XOR cipher's
@@ -166,11 +160,9 @@ bool StreamDecoder::Decode() {
     return true;
 }
 
+// Blowfish was undone on the worker.
 void StreamDecoder::Decipher(uint8_t* bytes, uint32_t length) {
-    if (m_format.cipherKind == kCipherBlowfish) {
-        // Keeps Blowfish joins from starving the rest of the machine.
-        platform::SleepMs(10);
-    } else if (m_format.cipherKind == kCipherXor && !m_password.empty()) {
+    if (m_format.cipherKind == kCipherXor && !m_password.empty()) {
         m_xorPosition = XorCipherApply(m_xorPosition, m_password.c_str(), bytes, length);
     }
     // Any other kind leaves the bytes as they are.

@@ -14,6 +14,7 @@
 
 #include "common/ciphers.h"
 #include "common/file_info.h"
+#include "common/secret_string.h"
 #include "engine/worker_pool.h"
 #include "platform/platform.h"
 
@@ -39,7 +40,7 @@ public:
     // the Blowfish key from `password` (empty when the set is not
     // encrypted). `workers` unpack the chunks read ahead. Throws
     // std::bad_alloc when the buffers cannot be had.
-    StreamDecoder(uint32_t bufferBytes, const StreamFormat& format, const std::string& password,
+    StreamDecoder(uint32_t bufferBytes, const StreamFormat& format, const SecretString& password,
                   unsigned workers = 1);
     // Stops the workers before the buffers go.
     ~StreamDecoder();
@@ -92,7 +93,7 @@ private:
 
     uint32_t m_bufferBytes;
     StreamFormat m_format;
-    std::string m_password;
+    SecretString m_password;
     BlowfishKey m_key;
     unsigned m_xorPosition = 0;
     size_t m_readCapacity = 0;
@@ -112,6 +113,3 @@ private:
     uint32_t m_length = 0;
     std::unique_ptr<WorkerPool> m_pool;
 };
-
-// Overwrites the characters of a secret before its memory is given back.
-void WipeText(std::string& text);

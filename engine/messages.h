@@ -1,6 +1,8 @@
 // Every text the jobs show, spelled exactly as the program shows it.
 #pragma once
 
+#include "common/password_rule.h"
+
 namespace msg {
 
 // Captions.
@@ -24,7 +26,8 @@ inline constexpr const char* kInsertDisk =
 inline constexpr const char* kBadFilesSize = "Incorrect value for 'files size' entered!";
 inline constexpr const char* kBadFilesNumber = "Incorrect value for 'files number' entered!";
 inline constexpr const char* kNoPassword = "No password entered!";
-inline constexpr const char* kPasswordTooLong = "Password too long!";
+using ::kPasswordTooLong;  // the password rule's own texts
+using ::kIncorrectPassword;
 inline constexpr const char* kNoSourceFile = "You did not specify a source file!";
 inline constexpr const char* kNoDestinationFolder = "You did not specify a desination path folder!";
 inline constexpr const char* kNoBaseName = "You did not specify a destination base name!";
@@ -86,6 +89,9 @@ inline constexpr const char* kJoinBadOutputName =
     "The file name stored in the split files can not be used for the joined file! Aborting";
 inline constexpr const char* kJoinOutputIsPiece =
     "The joined file would overwrite one of the split files! Choose another destination folder. Aborting";
+inline constexpr const char* kJoinOutputIsLink =
+    "The joined file's name is a link to another file! Remove it or choose another destination folder. Aborting";
+inline constexpr const char* kJoinOutputNotCreatedFormat = "File: %s could not be created! Aborting";
 inline constexpr const char* kJoinNoMemory = "Not enough memory for the join buffers! Aborting";
 inline constexpr const char* kJoinDamaged = "One or more split files are damaged! Aborting";
 inline constexpr const char* kJoinPieceNotOpenedFormat = "File: %s could not be opened! Aborting";
@@ -118,7 +124,16 @@ inline constexpr const char* kSfxNoRoomByNumber =
     "Please decrease your files number or uncheck create self extracting file.";
 inline constexpr const char* kExtractPathTooLong =
     "The self extracting file's extract path is longer than 259 characters!";
+inline constexpr const char* kSourceNotRegular =
+    "The source is not a regular file (a folder, device or pipe) and can not be split! Aborting";
+inline constexpr const char* kSourceChanged = "The source file changed while it was being split! Aborting";
+inline constexpr const char* kPieceIsLink =
+    "A destination file name is a link to another file! Please remove it or choose another destination folder "
+    "or base name.";
 inline constexpr const char* kSplitNoMemory =
     "Not enough memory for the buffers! Please decrease the 'buffer size'.";
+
+// Both jobs.
+inline constexpr const char* kUnexpectedErrorFormat = "The job ended on an unexpected error (%s)! Aborting";
 
 }  // namespace msg

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "common/ciphers.h"
+#include "engine/job_report.h"
 #include "engine/messages.h"
 
 namespace {
@@ -15,10 +15,6 @@ constexpr long long kMaxRate = 199;
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-void ShowError(IPrompter& prompter, const char* text) {
-    prompter.Message(text, msg::kError, kStyleOk | kIconError);
 }
 
 }  // namespace
@@ -49,33 +45,26 @@ long long ParseLeadingInteger(const std::string& text) {
 std::optional<BufferAndRate> ReadBufferSizeAndRate(IOptionsView& options, IPrompter& prompter) {
     long long kb = ParseLeadingInteger(options.BufferSizeText());
     if (kb == 0) {
-        ShowError(prompter, msg::kBadBufferSize);
+        ShowJobError(prompter, msg::kBadBufferSize);
         return std::nullopt;
     }
     if (kb < kMinBufferKb) {
-        ShowError(prompter, msg::kBufferTooSmall);
+        ShowJobError(prompter, msg::kBufferTooSmall);
         return std::nullopt;
     }
     if (kb > kMaxBufferKb) {
-        ShowError(prompter, msg::kBufferTooBig);
+        ShowJobError(prompter, msg::kBufferTooBig);
         return std::nullopt;
     }
     long long rate = ParseLeadingInteger(options.RateText());
     if (rate < kMinRate || rate > kMaxRate) {
-        ShowError(prompter, msg::kBadRate);
+        ShowJobError(prompter, msg::kBadRate);
         return std::nullopt;
     }
     BufferAndRate result;
     result.bufferBytes = static_cast<uint32_t>(kb * 1024);
     result.rate = static_cast<int>(rate);
     return result;
-}
-
-uint8_t ReadCipherKind(IOptionsView& options) {
-    uint8_t kind = kCipherXor;
-    if (options.SimpleCipherChecked()) kind = kCipherXor;
-    if (options.BlowfishCipherChecked()) kind = kCipherBlowfish;
-    return kind;
 }
 
 PriorityClass PriorityClassForLevel(int level) {

@@ -31,9 +31,5 @@ struct BufferAndRate {
 // `prompter` and returns nothing when a job must not start.
 std::optional<BufferAndRate> ReadBufferSizeAndRate(IOptionsView& options, IPrompter& prompter);
 
-// 1 to start with; 1 if the simple choice is checked; 0 if Blowfish is
-// checked (the later test wins).
-uint8_t ReadCipherKind(IOptionsView& options);
-
 enum class PriorityClass { Idle, BelowNormal, Normal, AboveNormal, Realtime };
 PriorityClass PriorityClassForLevel(int level);

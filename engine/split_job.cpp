@@ -5,30 +5,35 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/ciphers.h"
 #include "common/crc32.h"
 #include "common/file_info.h"
+#include "common/paths.h"
 #include "engine/destination.h"
+#include "engine/job_report.h"
 #include "engine/messages.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
-#include "engine/split_source.h"
 #include "engine/split_buffers.h"
-#include "engine/split_names.h"
 #include "engine/split_pieces.h"
 #include "engine/split_plan.h"
+#include "engine/split_source.h"
 #include "engine/throttle.h"
 #include "engine/worker_pool.h"
+#include "platform/file_identity.h"
 #include "platform/platform.h"
 
 namespace {
 
-JobOutcome ShowError(IPrompter& prompter, const char* text) {
-    prompter.Message(text, msg::kError, kStyleOk | kIconError);
-    return JobOutcome::Failed;
-}
-
 JobOutcome OutcomeOf(PieceStep step) {
-    return step == PieceStep::Aborted ? JobOutcome::Aborted : JobOutcome::Failed;
+    switch (step) {
+    case PieceStep::Ok: return JobOutcome::Succeeded;
+    case PieceStep::Declined: return JobOutcome::Declined;
+    case PieceStep::Refused: return JobOutcome::RefusedInput;
+    case PieceStep::ReadFailed: return JobOutcome::ReadFailed;
+    case PieceStep::WriteFailed: break;
+    }
+    return JobOutcome::WriteFailed;
 }
 
 JobOutcome PrepareDestination(SplitContext& c, SplitPlan& plan) {
@@ -43,11 +48,8 @@ unsigned long ChecksumSource(SplitContext& c, const SplitPlan& plan, uint32_t& c
     if (plan.sourceSize == 0 || plan.crcDisabled) return 0;
     c.progress.SetStatus(msg::kStatusInitializing);
     CCrcChecker checker;
-    checker.SetRunningFlag(&c.page.Running());
-    checker.BuildTable();
-    unsigned long status = checker.ChecksumFileParallel(plan.source, crc, kCrcReadThreads);
-    checker.FreeTable();
-    return status;
+    checker.SetRunningFlag(&c.page.Job().RunningFlag());
+    return checker.ChecksumFileParallel(plan.source, crc, kCrcReadThreads);
 }
 
 bool FillRecord(SplitContext& c, const SplitPlan& plan, uint32_t crc, FileInfoRecord& record) {
@@ -57,14 +59,16 @@ bool FillRecord(SplitContext& c, const SplitPlan& plan, uint32_t crc, FileInfoRe
     record.originalSize = plan.sourceSize;
     record.pieceCount = plan.pieceCount;
     record.originalCrc = crc;
-    record.cipherKind = ReadCipherKind(c.options);
-    SetFixedText(record.originalName, FileNameOf(plan.source));
+    // The cipher the copy applies, whatever the Options page offers: a set
+    // recorded as Blowfish but XORed could never be joined.
+    record.cipherKind = kCipherXor;
+    SetFixedText(record.originalName, paths::FileName(plan.source));
     record.dataStart = 0;
     record.crcEnabled = plan.crcDisabled ? 0 : 1;
     record.compressed = plan.compress ? 1 : 0;
     record.reservedByte = 0;
     if (plan.selfJoining && !ApplySfxSettings(record, c.sfx)) {
-        ShowError(c.prompter, msg::kExtractPathTooLong);
+        ShowJobError(c.prompter, msg::kExtractPathTooLong);
         return false;
     }
     return true;
@@ -76,11 +80,30 @@ JobOutcome WriteStub(SplitContext& c, const SplitPlan& plan, FileInfoRecord& rec
     WriteSfxStub(plan.exePath, c.stub, written);
     if (!written) {
         bool created = platform::QueryPathKind(plan.exePath) == platform::PathKind::File;
-        return ShowError(c.prompter, created ? msg::kWriteFailed : msg::kPieceNotCreated);
+        return ShowJobError(c.prompter, created ? msg::kWriteFailed : msg::kPieceNotCreated,
+                            JobOutcome::WriteFailed);
     }
     ReplaceStubIcon(plan.exePath, c.sfx);
     record.dataStart = GetFileSizeByName(plan.exePath);
     return JobOutcome::Succeeded;
+}
+
+// The file opened is the one planned by, with the size planned.
+bool IsPlannedSource(platform::File& source, const SplitPlan& plan) {
+    platform::FileIdentity identity;
+    uint64_t size = 0;
+    return plan.sourceExists && platform::QueryFileKind(source) == platform::FileKind::Regular &&
+           platform::QueryFileIdentity(source, identity) && identity == plan.sourceIdentity &&
+           source.QuerySize(size) && size == plan.sourceSize;
+}
+
+// Only the file that was split: the name may have been given to another
+// file meanwhile.
+void DeleteSource(const SplitPlan& plan) {
+    platform::FileIdentity identity;
+    if (platform::QueryFileIdentity(plan.source, identity) && identity == plan.sourceIdentity) {
+        platform::RemoveFile(plan.source);
+    }
 }
 
 class CopyLoop {
@@ -92,12 +115,12 @@ public:
 
     JobOutcome Run() {
         PrepareProgress(m_c.progress, m_progress, m_plan.sourceSize);
-        std::atomic<bool>& running = m_c.page.Running();
+        const JobState& job = m_c.page.Job();
         // Reading the next buffers overlaps writing this one, and the
         // workers compress the blocks of the buffers read ahead.
         SplitSource stream(m_source, m_plan, m_buffers, m_workers);
         for (;;) {
-            if (!running.load()) return JobOutcome::Stopped;
+            if (!job.Running()) return JobOutcome::Stopped;
             size_t n = 0;
             PieceStep step = NextBuffer(stream, n);
             if (step != PieceStep::Ok) return OutcomeOf(step);
@@ -121,8 +144,15 @@ private:
         SourceReader::Buffer buffer = stream.Next();
         n = buffer.n;
         if (buffer.readFailed) {
-            ShowError(m_c.prompter, msg::kSourceReadFailed);
-            return PieceStep::Failed;
+            ShowJobError(m_c.prompter, msg::kSourceReadFailed);
+            return PieceStep::ReadFailed;
+        }
+        // Exactly the planned size: a set cut from anything else would
+        // rebuild other bytes than its record says.
+        const uint64_t left = m_plan.sourceSize - m_done;
+        if (n > left || (n == 0 && left != 0)) {
+            ShowJobError(m_c.prompter, msg::kSourceChanged);
+            return PieceStep::ReadFailed;
         }
         if (n == 0) return PieceStep::Ok;
         return m_plan.compress ? WriteBlocks(stream) : m_writer.WriteStream(buffer.data, n);
@@ -149,13 +179,14 @@ private:
 };
 
 JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record) {
-    std::optional<SplitPlan> plan = ReadSplitPlan(c);
-    if (!plan) return JobOutcome::Failed;
+    JobOutcome refusal = JobOutcome::RefusedInput;
+    std::optional<SplitPlan> plan = ReadSplitPlan(c, refusal);
+    if (!plan) return refusal;
     // Before anything is written, so a refusal leaves nothing behind.
     const unsigned workers = WorkerCount(c.threads);
     std::optional<SplitBuffers> buffers =
-        AllocateSplitBuffers(plan->bufferBytes, plan->compress, SplitSlots(plan->bufferBytes, plan->compress, workers));
-    if (!buffers) return ShowError(c.prompter, msg::kSplitNoMemory);
+        AllocateSplitBuffers(plan->readBytes, plan->compress, SplitSlots(plan->readBytes, plan->compress, workers));
+    if (!buffers) return ShowJobError(c.prompter, msg::kSplitNoMemory, JobOutcome::Failed);
 
     JobOutcome destination = PrepareDestination(c, *plan);
     if (destination != JobOutcome::Succeeded) return destination;
@@ -165,12 +196,14 @@ JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record) {
     unsigned long crcStatus = ChecksumSource(c, *plan, crc);
 
     platform::File source;
-    if (!source.Open(plan->source, platform::OpenMode::Read)) return ShowError(c.prompter, msg::kSourceNotOpened);
+    if (!source.Open(plan->source, platform::OpenMode::Read))
+        return ShowJobError(c.prompter, msg::kSourceNotOpened);
+    if (!IsPlannedSource(source, *plan)) return ShowJobError(c.prompter, msg::kSourceChanged, JobOutcome::ReadFailed);
     // A recorded CRC over part of the file would fail every join.
-    if (crcStatus != 0) return ShowError(c.prompter, msg::kSourceReadFailed);
+    if (crcStatus != 0) return ShowJobError(c.prompter, msg::kSourceReadFailed, JobOutcome::ReadFailed);
 
     InitFileInfo(record);
-    if (!FillRecord(c, *plan, crc, record)) return JobOutcome::Failed;
+    if (!FillRecord(c, *plan, crc, record)) return JobOutcome::RefusedInput;
     if (plan->selfJoining) {
         JobOutcome stub = WriteStub(c, *plan, record);
         if (stub != JobOutcome::Succeeded) return stub;
@@ -185,11 +218,11 @@ JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record) {
     if (copied != JobOutcome::Succeeded) return copied;
     // Stop pressed during the last buffer: the set is complete, but the
     // user asked to stop, so no message.
-    if (!c.page.Running().load()) return JobOutcome::Stopped;
+    if (!c.page.Job().Running()) return JobOutcome::Stopped;
 
     source.Close();
     loop.ShowComplete();
-    if (c.options.DeleteSourceAfterSplit()) platform::RemoveFile(plan->source);
+    if (c.options.DeleteSourceAfterSplit()) DeleteSource(*plan);
     c.prompter.Message(msg::kSplitComplete, msg::kSuccess, kStyleOk);
     return JobOutcome::Succeeded;
 }
@@ -204,9 +237,5 @@ JobOutcome SplitWorker(SplitContext& context) {
 }
 
 JobOutcome SplitThreadEntry(SplitContext& context) {
-    context.page.Running().store(true);
-    JobOutcome outcome = SplitWorker(context);
-    context.page.Running().store(false);
-    context.page.SetButtonText(msg::kSplitButton);
-    return outcome;
+    return RunJobEntry(context.page, context.prompter, msg::kSplitButton, [&] { return SplitWorker(context); });
 }

@@ -18,6 +18,7 @@ struct SplitContext {
 };
 
 JobOutcome SplitWorker(SplitContext& context);
-// Sets the running flag, runs the worker, clears the flag, relabels the
-// button "&Split".
+// The worker's entry: the front end has called page.Job().Begin(). Runs the
+// worker (unless already stopped), relabels the button "&Split" and ends the
+// page's job state; an exception is reported and ends the job as failed.
 JobOutcome SplitThreadEntry(SplitContext& context);

@@ -3,24 +3,28 @@
 #include <climits>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "common/little_endian.h"
 #include "common/lzo_block.h"
 #include "common/piece_names.h"
 #include "engine/destination.h"
+#include "engine/job_report.h"
 #include "engine/messages.h"
 #include "engine/split_buffers.h"
+#include "platform/file_identity.h"
 
 PieceWriter::PieceWriter(const SplitPlan& plan, FileInfoRecord& record, IPrompter& prompter)
     : m_plan(plan), m_record(record), m_prompter(prompter) {}
 
-PieceStep PieceWriter::Fail(const char* text) {
-    m_prompter.Message(text, msg::kError, kStyleOk | kIconError);
-    return PieceStep::Failed;
+PieceStep PieceWriter::Fail(const char* text, PieceStep step) {
+    ShowJobError(m_prompter, text);
+    return step;
 }
 
 PieceStep PieceWriter::Abort() {
-    m_prompter.Message(msg::kAborted, msg::kWarning, kStyleOk | kIconWarning);
-    return PieceStep::Aborted;
+    ShowAborted(m_prompter);
+    return PieceStep::Declined;
 }
 
 PieceStep PieceWriter::Put(const uint8_t* data, size_t n) {
@@ -28,14 +32,30 @@ PieceStep PieceWriter::Put(const uint8_t* data, size_t n) {
     return PieceStep::Ok;
 }
 
+// Creates a piece; never through a link, never over the source.
+PieceStep PieceWriter::CreatePiece(const std::string& name) {
+    std::vector<platform::FileIdentity> keep;
+    if (m_plan.sourceExists) keep.push_back(m_plan.sourceIdentity);
+    switch (platform::OpenForOverwrite(m_piece, name, keep)) {
+        case platform::OverwriteResult::Opened: return PieceStep::Ok;
+        case platform::OverwriteResult::Protected: return Fail(msg::kPieceIsSource, PieceStep::Refused);
+        case platform::OverwriteResult::IsLink: return Fail(msg::kPieceIsLink, PieceStep::Refused);
+        default: return Fail(msg::kPieceNotCreated);
+    }
+}
+
 PieceStep PieceWriter::OpenFirstPiece() {
     std::optional<std::string> name =
         m_plan.selfJoining ? std::optional<std::string>(m_plan.exePath) : BuildPieceName(m_plan.basePath, 0, false);
-    if (!name) return Fail(msg::kPieceNameTooLong);
+    if (!name) return Fail(msg::kPieceNameTooLong, PieceStep::Refused);
     if (!CheckPieceSpace(*name, 0, m_plan.sourceSize, m_plan.pieceSize, m_prompter)) return Abort();
     // The executable already holds the stub; its record comes when it closes.
-    platform::OpenMode mode = m_plan.selfJoining ? platform::OpenMode::Append : platform::OpenMode::WriteTruncate;
-    if (!m_piece.Open(*name, mode)) return Fail(msg::kPieceNotCreated);
+    if (m_plan.selfJoining) {
+        if (!m_piece.Open(*name, platform::OpenMode::Append)) return Fail(msg::kPieceNotCreated);
+    } else {
+        PieceStep created = CreatePiece(*name);
+        if (created != PieceStep::Ok) return created;
+    }
     if (!m_plan.selfJoining && !SerializeFileInfo(&m_piece, std::string(), m_record, true)) {
         return Fail(msg::kWriteFailed);
     }
@@ -58,12 +78,13 @@ PieceStep PieceWriter::ClosePiece() {
 PieceStep PieceWriter::ChangePiece() {
     PieceStep closed = ClosePiece();
     if (closed != PieceStep::Ok) return closed;
-    if (m_index == INT32_MAX) return Fail(msg::kTooManyPieces);
+    if (m_index == INT32_MAX) return Fail(msg::kTooManyPieces, PieceStep::Refused);
     ++m_index;
     std::optional<std::string> name = BuildPieceName(m_plan.basePath, m_index, m_plan.selfJoining);
-    if (!name) return Fail(msg::kPieceNameTooLong);
+    if (!name) return Fail(msg::kPieceNameTooLong, PieceStep::Refused);
     if (!CheckPieceSpace(*name, m_index, m_plan.sourceSize, m_plan.pieceSize, m_prompter)) return Abort();
-    if (!m_piece.Open(*name, platform::OpenMode::WriteTruncate)) return Fail(msg::kPieceNotCreated);
+    PieceStep created = CreatePiece(*name);
+    if (created != PieceStep::Ok) return created;
     m_capacity = m_plan.pieceSize;
     m_written = 0;
     return PieceStep::Ok;

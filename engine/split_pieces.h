@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "common/file_info.h"
 #include "engine/split_plan.h"
@@ -12,7 +13,7 @@
 #include "platform/platform.h"
 
 // How a piece operation went; the user has been told when it is not Ok.
-enum class PieceStep { Ok, Aborted, Failed };
+enum class PieceStep { Ok, Declined, Refused, ReadFailed, WriteFailed };
 
 class PieceWriter {
 public:
@@ -34,8 +35,9 @@ public:
 
 private:
     PieceStep ChangePiece();
+    PieceStep CreatePiece(const std::string& name);
     PieceStep Put(const uint8_t* data, size_t n);
-    PieceStep Fail(const char* text);
+    PieceStep Fail(const char* text, PieceStep step = PieceStep::WriteFailed);
     PieceStep Abort();
     PieceStep ClosePiece();
     uint64_t Room() const { return m_capacity > m_written ? m_capacity - m_written : 0; }

@@ -5,20 +5,21 @@
 
 #include "common/file_info.h"
 #include "common/lzo_block.h"
+#include "common/paths.h"
 #include "common/piece_names.h"
+#include "common/password_rule.h"
+#include "engine/job_report.h"
 #include "engine/messages.h"
 #include "engine/settings.h"
-#include "engine/split_names.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr size_t kMaxPasswordChars = 99;
 constexpr uint64_t kKb = 1024;
 constexpr uint64_t kMb = 1048576;
 
 bool Refuse(SplitContext& c, const char* text, std::optional<Field> focus = std::nullopt) {
-    c.prompter.Message(text, msg::kError, kStyleOk | kIconError);
+    ShowJobError(c.prompter, text);
     if (focus) c.page.FocusField(*focus);
     return false;
 }
@@ -30,7 +31,7 @@ bool RefuseSizeOrCount(SplitContext& c, bool bySize) {
 
 // The size or count edit, then the password (steps in the order the user
 // is told about them).
-bool ReadSizeAndPassword(SplitContext& c, SplitPlan& plan) {
+bool ReadSizeAndPassword(SplitContext& c, SplitPlan& plan, JobOutcome& refusal) {
     plan.bySize = c.page.BySize();
     long long number = ParseLeadingInteger(c.page.SizeOrCountText());
     if (number <= 0 || (!plan.bySize && number > INT32_MAX)) return RefuseSizeOrCount(c, plan.bySize);
@@ -38,8 +39,13 @@ bool ReadSizeAndPassword(SplitContext& c, SplitPlan& plan) {
     if (c.page.Encrypt()) {
         plan.encrypt = true;
         plan.password = c.page.Password();
-        if (plan.password.empty()) return Refuse(c, msg::kNoPassword, Field::Password);
-        if (plan.password.size() > kMaxPasswordChars) return Refuse(c, msg::kPasswordTooLong, Field::Password);
+        switch (CheckPasswordLength(plan.password.size())) {
+        case PasswordLength::Empty:
+            refusal = JobOutcome::NoPassword;
+            return Refuse(c, msg::kNoPassword, Field::Password);
+        case PasswordLength::TooLong: return Refuse(c, msg::kPasswordTooLong, Field::Password);
+        case PasswordLength::Acceptable: break;
+        }
     }
 
     if (plan.bySize) {
@@ -62,13 +68,29 @@ bool ReadPaths(SplitContext& c, SplitPlan& plan, std::string& baseName) {
     return true;
 }
 
+// A missing source is reported when it is opened; anything that is there
+// but is not a file with a fixed size (a pipe, a device, a folder) would
+// never end, or end anywhere, and is refused before it is opened.
+bool CheckSourceKind(SplitContext& c, SplitPlan& plan) {
+    switch (platform::QueryFileKind(plan.source, true)) {
+        case platform::FileKind::Missing:
+            return true;
+        case platform::FileKind::Regular:
+            plan.sourceExists = platform::QueryFileIdentity(plan.source, plan.sourceIdentity);
+            return true;
+        default:
+            return Refuse(c, msg::kSourceNotRegular, Field::Source);
+    }
+}
+
 // P and N for `total` stream bytes (the source, plus the stub when there is one).
 bool ApplyArithmetic(SplitContext& c, SplitPlan& plan, uint64_t total) {
     if (!plan.bySize) {
         plan.pieceSize = PieceSizeForCount(total, static_cast<uint64_t>(plan.pieceCount));
         return true;
     }
-    uint64_t count = PieceCountForSize(total, plan.pieceSize);
+    // An empty source still gets its first piece, which holds the record.
+    uint64_t count = std::max<uint64_t>(PieceCountForSize(total, plan.pieceSize), 1);
     if (count > INT32_MAX) return Refuse(c, msg::kTooManyPieces, Field::SizeOrCount);
     plan.pieceCount = static_cast<int32_t>(count);
     return true;
@@ -82,6 +104,9 @@ bool ReadOptions(SplitContext& c, SplitPlan& plan) {
     plan.rate = io->rate;
     // A buffer never spans more than one change of piece.
     if (plan.bufferBytes >= plan.pieceSize) return Refuse(c, msg::kBufferNotSmaller);
+    // No read can bring more than the source holds, and one byte more shows
+    // a source that grew.
+    plan.readBytes = static_cast<uint32_t>(std::min<uint64_t>(plan.bufferBytes, plan.sourceSize + 1));
     return true;
 }
 
@@ -97,8 +122,26 @@ bool PlanSelfJoining(SplitContext& c, SplitPlan& plan) {
     return true;
 }
 
+// The source would be piece `index` of the set: the same file name in the
+// same folder, the folders compared by identity, however they are spelled.
+bool SourceIsNamedAsPiece(const SplitPlan& plan, uint64_t first, uint64_t last) {
+    platform::FileIdentity sourceFolder;
+    platform::FileIdentity pieceFolder;
+    if (!platform::QueryFileIdentity(paths::FolderOrCurrent(plan.source), sourceFolder) ||
+        !platform::QueryFileIdentity(paths::FolderOrCurrent(plan.basePath), pieceFolder) ||
+        sourceFolder != pieceFolder) {
+        return false;
+    }
+    const std::string name = paths::FileName(plan.source);
+    if (plan.selfJoining && paths::SameSpelling(paths::FileName(plan.exePath), name)) return true;
+    std::optional<uint64_t> index = PieceIndexOf(name, paths::FileName(plan.basePath), plan.selfJoining);
+    return index && *index >= first && *index <= last;
+}
+
 // No name may be too long for the readers' buffers, and none may be the
-// source itself: creating it would truncate the file being read.
+// source itself: creating it would truncate the file being read. A link at
+// a name, or a name that is the source by another spelling, shows only in
+// the file system; each piece is checked again when it is created.
 bool CheckPieceNames(SplitContext& c, const SplitPlan& plan) {
     const uint64_t first = plan.selfJoining ? 1 : 0;
     const uint64_t last = std::max<uint64_t>(std::min<uint64_t>(LargestPieceIndex(plan), INT32_MAX), first);
@@ -108,18 +151,24 @@ bool CheckPieceNames(SplitContext& c, const SplitPlan& plan) {
     if (!BuildPieceName(plan.basePath, static_cast<int>(last), plan.selfJoining)) {
         return Refuse(c, msg::kPieceNameTooLong, Field::BaseName);
     }
-    if (FileNameOf(plan.source).size() >= kFixedTextBytes) return Refuse(c, msg::kSourceNameTooLong);
+    if (paths::FileName(plan.source).size() >= kFixedTextBytes) return Refuse(c, msg::kSourceNameTooLong);
 
-    bool hitsSource = plan.selfJoining && SamePath(plan.exePath, plan.source);
+    bool hitsSource = plan.selfJoining && paths::SameSpelling(plan.exePath, plan.source);
     std::optional<uint64_t> index = PieceIndexOf(plan.source, plan.basePath, plan.selfJoining);
     if (index && *index >= first && *index <= last) hitsSource = true;
+    if (plan.sourceExists) {
+        if (SourceIsNamedAsPiece(plan, first, last)) hitsSource = true;
+        platform::FileIdentity exe;
+        if (plan.selfJoining && platform::QueryFileIdentity(plan.exePath, exe) && exe == plan.sourceIdentity) {
+            hitsSource = true;
+        }
+    }
     if (hitsSource) return Refuse(c, msg::kPieceIsSource, Field::BaseName);
+    // The stub is written before the executable is opened as a piece.
+    if (plan.selfJoining && platform::QueryFileKind(plan.exePath, false) == platform::FileKind::Link) {
+        return Refuse(c, msg::kPieceIsLink, Field::BaseName);
+    }
     return true;
-}
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-    bool endsWithSeparator = !folder.empty() && (folder.back() == platform::kPathSeparator || folder.back() == '/');
-    return endsWithSeparator ? folder + name : folder + platform::kPathSeparator + name;
 }
 
 }  // namespace
@@ -145,11 +194,13 @@ uint64_t LargestPieceIndex(const SplitPlan& plan) {
     return std::max(last, blocks);
 }
 
-std::optional<SplitPlan> ReadSplitPlan(SplitContext& c) {
+std::optional<SplitPlan> ReadSplitPlan(SplitContext& c, JobOutcome& refusal) {
+    refusal = JobOutcome::RefusedInput;
     SplitPlan plan;
     std::string baseName;
-    if (!ReadSizeAndPassword(c, plan)) return std::nullopt;
+    if (!ReadSizeAndPassword(c, plan, refusal)) return std::nullopt;
     if (!ReadPaths(c, plan, baseName)) return std::nullopt;
+    if (!CheckSourceKind(c, plan)) return std::nullopt;
 
     plan.sourceSize = GetFileSizeByName(plan.source);
     if (!ApplyArithmetic(c, plan, plan.sourceSize)) return std::nullopt;
@@ -162,12 +213,12 @@ std::optional<SplitPlan> ReadSplitPlan(SplitContext& c) {
     if (!ReadOptions(c, plan)) return std::nullopt;
 
     plan.compress = c.page.Compress();
-    plan.basePath = JoinPath(plan.folder, baseName);
-    plan.recordBaseName = FileNameOf(plan.basePath);
+    plan.basePath = paths::Join(plan.folder, baseName);
+    plan.recordBaseName = paths::FileName(plan.basePath);
     if (plan.selfJoining) {
         if (!PlanSelfJoining(c, plan)) return std::nullopt;
     } else if (c.page.KeepExtension()) {
-        std::string extension = FileExtensionOf(plan.source);
+        std::string extension = paths::Extension(plan.source);
         if (!extension.empty()) plan.basePath += "." + extension;
     }
     if (!CheckPieceNames(c, plan)) return std::nullopt;

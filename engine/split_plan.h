@@ -6,12 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "common/secret_string.h"
 #include "engine/split_job.h"
+#include "platform/file_identity.h"
 
 struct SplitPlan {
     bool bySize = true;
     bool encrypt = false;
-    std::string password;
+    SecretString password;
     std::string source;
     std::string folder;          // as typed; the destination check may add a separator
     std::string recordBaseName;  // the base name as the record stores it
@@ -21,16 +23,20 @@ struct SplitPlan {
     bool compress = false;
     bool crcDisabled = true;
     uint64_t sourceSize = 0;     // T
+    bool sourceExists = false;
+    platform::FileIdentity sourceIdentity;  // the file planned by, when it exists
     uint64_t pieceSize = 0;      // P, with the stub counted in for self-joining sets
     int32_t pieceCount = 0;      // N, as recorded
     uint64_t stubSize = 0;       // S: room the stub takes in the executable piece
     uint32_t bufferBytes = 0;    // B
+    uint32_t readBytes = 0;      // each read: B, or less when the source is smaller
     int rate = 0;
 };
 
 // Reads the Split and Options pages and checks every entry; shows the
-// refusal and returns nothing when the split must not start.
-std::optional<SplitPlan> ReadSplitPlan(SplitContext& context);
+// refusal, sets `refusal` to its reason and returns nothing when the split
+// must not start.
+std::optional<SplitPlan> ReadSplitPlan(SplitContext& context, JobOutcome& refusal);
 
 // By number: T / N + 1, raised to a multiple of 8.
 uint64_t PieceSizeForCount(uint64_t total, uint64_t count);

@@ -10,7 +10,7 @@ SplitSource::SplitSource(platform::File& source, const SplitPlan& plan, SplitBuf
     if (plan.compress) m_pool = std::make_unique<WorkerPool>(workers);
     std::vector<uint8_t*> slots;
     for (size_t i = 0; i < buffers.slots; ++i) slots.push_back(buffers.Read(i));
-    m_reader = std::make_unique<SourceReader>(source, plan.bufferBytes, slots,
+    m_reader = std::make_unique<SourceReader>(source, plan.readBytes, slots,
                                               [this](size_t slot, uint8_t* data, size_t n) { Prepare(slot, data, n); });
 }
 

@@ -14,6 +14,10 @@ public:
     // Called with the running byte total after each buffer or chunk; pauses
     // and raises the threshold by one step when the total has passed it.
     void Account(uint64_t totalSoFar);
+    // The join's pause after each Blowfish-decrypted chunk, which keeps such
+    // joins from starving the rest of the machine.
+    void PauseAfterBlowfishChunk() { m_sleep(kBlowfishChunkPauseMs); }
+    static constexpr unsigned kBlowfishChunkPauseMs = 10;
     unsigned PauseMs() const { return m_pause; }
     uint64_t Threshold() const { return m_threshold; }
 

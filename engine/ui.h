@@ -2,11 +2,19 @@
 // real controls, the command line over its arguments and the terminal, tests
 // over scripted fakes. The jobs read their inputs through these views at the
 // moments they need them and speak to the user only through them.
+//
+// Threads: a job runs on its worker thread, and every method below is called
+// from that worker (the GUI marshals each call to its UI thread and waits).
+// The only exception is the page's JobState, which the front end touches
+// from its own thread: Begin() before it starts the worker, Stop() on the
+// Stop button.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
+
+#include "common/secret_string.h"
+#include "engine/job_state.h"
 
 // Buttons and styles of a message box (values as the Win32 MB_* flags, so
 // the GUI passes them straight through).
@@ -20,14 +28,22 @@ enum MessageStyle : unsigned {
     kIconInformation = 0x40,
 };
 
+// How the password prompt ended.
+enum class PasswordReply {
+    Given,        // an accepted password (1..99 characters)
+    Cancelled,    // the user cancelled
+    Unavailable,  // there is nobody to ask; the prompter has said so
+};
+
 class IPrompter {
 public:
     virtual ~IPrompter() = default;
-    // A modal message; returns the button pressed.
+    // A modal message owned by the job's page; returns the button pressed.
     virtual Answer Message(const std::string& text, const std::string& caption, unsigned style) = 0;
-    // The password prompt: the accepted password (1..99 characters), or an
-    // empty string when the user cancelled.
-    virtual std::string AskPassword() = 0;
+    // The password prompt. It applies the length rule of password_rule.h
+    // itself (and stays open until the rule is met or the user cancels);
+    // `password` is set only when the reply is Given.
+    virtual PasswordReply AskPassword(SecretString& password) = 0;
 };
 
 // The main window's progress bar and status line.
@@ -39,14 +55,9 @@ public:
     virtual void SetStatus(const std::string& text) = 0;
 };
 
-// Fields a job may ask its page to focus after an error.
-enum class Field {
-    Source,        // 1000
-    Destination,   // 1001
-    BaseName,      // 1002
-    SizeOrCount,   // 1008
-    Password,      // 1015
-};
+// Fields a job may ask its page to focus after an error. Each front end maps
+// them to its own controls.
+enum class Field { Source, Destination, BaseName, SizeOrCount, Password };
 
 // The Options page.
 class IOptionsView {
@@ -57,15 +68,17 @@ public:
     virtual bool CrcChecksDisabled() = 0;
     virtual bool DeleteSourceAfterSplit() = 0;
     virtual bool DeletePiecesAfterJoin() = 0;
-    virtual bool SimpleCipherChecked() = 0;    // radio 1006
-    virtual bool BlowfishCipherChecked() = 0;  // radio 1007
+    // The cipher choice. The split records the cipher it applies (the
+    // simple one), whatever is chosen here.
+    virtual bool SimpleCipherChecked() = 0;
+    virtual bool BlowfishCipherChecked() = 0;
 };
 
-// What every job page has: a running flag, a focus request, a button label.
+// What every job page has: its job state, a focus request, a button label.
 class IJobPageView {
 public:
     virtual ~IJobPageView() = default;
-    virtual std::atomic<bool>& Running() = 0;
+    virtual JobState& Job() = 0;
     virtual void FocusField(Field field) = 0;
     virtual void SetButtonText(const std::string& text) = 0;
 };
@@ -73,24 +86,24 @@ public:
 // The Split page.
 class ISplitPageView : public IJobPageView {
 public:
-    virtual bool BySize() = 0;                 // 1006 checked
-    virtual std::string SizeOrCountText() = 0; // 1008
+    virtual bool BySize() = 0;                 // "by size" rather than "by number"
+    virtual std::string SizeOrCountText() = 0;
     virtual void ClearSizeOrCount() = 0;
-    virtual bool UnitKb() = 0;                 // 1031 checked
-    virtual bool Encrypt() = 0;                // 1014
-    virtual std::string Password() = 0;        // 1015
-    virtual std::string SourcePath() = 0;      // 1000
-    virtual std::string DestinationFolder() = 0;  // 1001
-    virtual std::string BaseName() = 0;        // 1002
-    virtual bool Compress() = 0;               // 1050
-    virtual bool SelfJoining() = 0;            // 1013
-    virtual bool KeepExtension() = 0;          // 1049
+    virtual bool UnitKb() = 0;                 // KB rather than MB
+    virtual bool Encrypt() = 0;
+    virtual SecretString Password() = 0;
+    virtual std::string SourcePath() = 0;
+    virtual std::string DestinationFolder() = 0;
+    virtual std::string BaseName() = 0;
+    virtual bool Compress() = 0;
+    virtual bool SelfJoining() = 0;
+    virtual bool KeepExtension() = 0;
 };
 
 // The Join page.
 class IJoinPageView : public IJobPageView {
 public:
-    virtual std::string SourcePath() = 0;         // 1000
-    virtual std::string DestinationFolder() = 0;  // 1001
-    virtual void SetFileInformation(const std::string& text) = 0;  // 1044
+    virtual std::string SourcePath() = 0;
+    virtual std::string DestinationFolder() = 0;
+    virtual void SetFileInformation(const std::string& text) = 0;
 };

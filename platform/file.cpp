@@ -166,6 +166,16 @@ bool File::Seek(uint64_t offset) {
     return Flush() && native::SeekTo(m_handle, offset);
 }
 
+bool File::Truncate() {
+    if (!IsOpen()) {
+        native::SetLastError(native::BadHandleError());
+        return false;
+    }
+    m_pending.clear();
+    m_written = 0;
+    return native::TruncateToZero(m_handle);
+}
+
 bool File::QuerySize(uint64_t& size) {
     if (!IsOpen()) {
         native::SetLastError(native::BadHandleError());

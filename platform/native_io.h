@@ -25,6 +25,8 @@ bool WriteAll(intptr_t handle, const void* data, size_t n, size_t& done);
 bool SeekTo(intptr_t handle, uint64_t offset);
 bool CurrentPosition(intptr_t handle, uint64_t& position);
 bool FileSize(intptr_t handle, uint64_t& size);
+// Cuts the file to zero bytes and moves to its start.
+bool TruncateToZero(intptr_t handle);
 
 // Copies up to n bytes from the position of `in` to the position of `out`
 // inside the kernel, moving both positions. Stops early (at the end of the

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -30,6 +31,8 @@ enum class OpenMode {
     Read,           // existing file, binary, sequential
     WriteTruncate,  // create or truncate
     Append,         // create if missing, write at the end
+    WriteKeep,      // create if missing, keep the contents; never through a
+                    // symbolic link (see OpenForOverwrite)
 };
 
 // A binary file owned by one object; closed exactly once (by Close() or the
@@ -68,6 +71,9 @@ public:
 
     // Writes out the gathered small writes; false when that write failed.
     bool Flush();
+
+    // Cuts the file to zero bytes and moves to its start.
+    bool Truncate();
 
     // Size of the file, pending writes included (they are flushed first).
     bool QuerySize(uint64_t& size);
@@ -122,6 +128,13 @@ bool FreeBytesAvailable(const std::string& folder, uint64_t& bytes);
 // Size of a file found by a directory search for `path` (the way the piece
 // discovery looks files up). False when nothing is found.
 bool FindFileSize(const std::string& path, uint64_t& size);
+
+// The path as the file system resolves it (links, "..", the working folder)
+// as far as it exists; nothing when it cannot be resolved.
+std::optional<std::string> ResolvedPath(const std::string& path);
+
+// Whether both paths name one existing file.
+bool SameExistingFile(const std::string& a, const std::string& b);
 
 void SleepMs(unsigned milliseconds);
 
@@ -204,9 +217,11 @@ bool StderrIsTerminal();
 int StderrColumns();
 
 // Shows `prompt` on standard error and reads one line from the terminal on
-// standard input without echoing it; the line end is dropped. False when
-// standard input is not a terminal, at end of input or on Ctrl+C.
-bool ReadPasswordFromTerminal(const std::string& prompt, std::string& out);
+// standard input without echoing it, handing each byte to `take` (so that no
+// copy of the secret is left here); the line end is dropped. False when
+// standard input is not a terminal, on Ctrl+C, or at the end of input before
+// anything was typed; the caller then discards what it took.
+bool ReadPasswordFromTerminal(const std::string& prompt, const std::function<void(char)>& take);
 
 // Calls `handler` on the first Ctrl+C (POSIX: from the signal handler, so it
 // may only store to lock-free atomics; Windows: from the console's control

@@ -7,11 +7,12 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
   build-essential cmake ninja-build pkg-config
   liblzo2-dev libgtest-dev googletest
-  g++-mingw-w64-x86-64 mingw-w64-tools
+  g++-mingw-w64-x86-64 mingw-w64-tools libwine-dev
   wine64 wine xvfb xauth
   zlib1g-dev libssl-dev
   clang libclang-rt-14-dev
   dpkg-dev lzop zstd time bc
+  nsis
 )
 
 missing=()

@@ -40,11 +40,6 @@ uint32_t WriteSfxStub(const std::string& exePath, const IStubImage& image, bool&
     return size;
 }
 
-uint32_t WriteSfxStub(const std::string& exePath, const IStubImage& image) {
-    bool written = false;
-    return WriteSfxStub(exePath, image, written);
-}
-
 void ReplaceStubIcon(const std::string& exePath, const SfxSettings& settings) {
     // POSIX has no executable resources: ResourceUpdateSupported() is false
     // there, so this does nothing. On Windows it is false on 95/98/ME/NT 4.0.

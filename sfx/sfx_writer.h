@@ -22,10 +22,8 @@ public:
 const IStubImage& EmbeddedStubImage();
 
 // Creates or truncates `exePath` and writes the image; returns its size S
-// (also when the file could not be written, as the caller finds out when it
-// opens the piece).
-uint32_t WriteSfxStub(const std::string& exePath, const IStubImage& image);
-// The same; `written` tells whether the whole image reached the file.
+// (also when the file could not be written); `written` tells whether the
+// whole image reached the file.
 uint32_t WriteSfxStub(const std::string& exePath, const IStubImage& image, bool& written);
 
 // Replaces icon image 1 of `exePath` when the settings and the OS allow it.

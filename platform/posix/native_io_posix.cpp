@@ -24,15 +24,22 @@ int Fd(intptr_t handle) { return static_cast<int>(handle); }
 intptr_t OpenFile(const std::string& path, OpenMode mode) {
     int flags = O_CLOEXEC;
     switch (mode) {
-        case OpenMode::Read: flags |= O_RDONLY; break;
+        // Not blocking in the open: a pipe without a writer would wait
+        // there for ever. Taken off again below.
+        case OpenMode::Read: flags |= O_RDONLY | O_NONBLOCK; break;
         case OpenMode::WriteTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
         case OpenMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+        case OpenMode::WriteKeep: flags |= O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK; break;
     }
     int fd;
     do {
         fd = ::open(path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return kInvalidHandle;
+    if (flags & O_NONBLOCK) {
+        int now = ::fcntl(fd, F_GETFL);
+        if (now != -1) ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
+    }
     if (mode == OpenMode::Read) {
         // A folder opens for reading here but not on Windows: refuse it alike.
         struct stat st;
@@ -106,6 +113,10 @@ bool FileSize(intptr_t handle, uint64_t& size) {
     if (::fstat(Fd(handle), &st) != 0) return false;
     size = static_cast<uint64_t>(st.st_size);
     return true;
+}
+
+bool TruncateToZero(intptr_t handle) {
+    return ::ftruncate(Fd(handle), 0) == 0 && ::lseek(Fd(handle), 0, SEEK_SET) == 0;
 }
 
 uint64_t KernelCopy(intptr_t in, intptr_t out, uint64_t n) {

@@ -77,8 +77,7 @@ int StderrColumns() {
     return size.ws_col;
 }
 
-bool ReadPasswordFromTerminal(const std::string& prompt, std::string& out) {
-    out.clear();
+bool ReadPasswordFromTerminal(const std::string& prompt, const std::function<void(char)>& take) {
     if (!StdinIsTerminal()) return false;
     // Echo goes off before the prompt shows, so nothing typed after it is
     // ever shown; what was typed before it (and shown) is discarded.
@@ -88,24 +87,27 @@ bool ReadPasswordFromTerminal(const std::string& prompt, std::string& out) {
     std::fputc(' ', stderr);
     std::fflush(stderr);
     // Byte by byte from the descriptor, so nothing of the secret stays in a
-    // stdio buffer; a Ctrl+C ends the wait (see ReadTerminalByte).
+    // stdio buffer; a Ctrl+C ends the wait (see ReadTerminalByte). A CR is
+    // held back until it is known not to end the line.
+    bool typed = false;
+    bool carriageReturn = false;
     for (;;) {
         char c = 0;
         int got = ReadTerminalByte(c);
         if (got < 0) {
             std::fputc('\n', stderr);
-            out.assign(out.size(), '\0');
-            out.clear();
             return false;
         }
         if (got == 0) {  // end of input: what was typed before it counts
             std::fputc('\n', stderr);
-            return !out.empty();
+            return typed;
         }
         if (c == '\n') break;
-        out.push_back(c);
+        typed = true;
+        if (carriageReturn) take('\r');
+        carriageReturn = c == '\r';
+        if (!carriageReturn) take(c);
     }
-    if (!out.empty() && out.back() == '\r') out.pop_back();
     return true;
 }
 

@@ -25,6 +25,10 @@ intptr_t OpenFile(const std::string& path, OpenMode mode) {
         flags |= FILE_FLAG_SEQUENTIAL_SCAN;
     } else if (mode == OpenMode::Append) {
         disposition = OPEN_ALWAYS;
+    } else if (mode == OpenMode::WriteKeep) {
+        // The link itself is opened, never its target: the caller refuses it.
+        disposition = OPEN_ALWAYS;
+        flags |= FILE_FLAG_OPEN_REPARSE_POINT;
     }
     // The sharing the C library's streams use.
     HANDLE h = ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition, flags,
@@ -101,6 +105,10 @@ bool FileSize(intptr_t handle, uint64_t& size) {
     if (!::GetFileSizeEx(H(handle), &s)) return false;
     size = static_cast<uint64_t>(s.QuadPart);
     return true;
+}
+
+bool TruncateToZero(intptr_t handle) {
+    return SeekTo(handle, 0) && ::SetEndOfFile(H(handle)) != 0;
 }
 
 uint64_t KernelCopy(intptr_t, intptr_t, uint64_t) { return 0; }

@@ -62,8 +62,7 @@ int StderrColumns() {
     return info.srWindow.Right - info.srWindow.Left + 1;
 }
 
-bool ReadPasswordFromTerminal(const std::string& prompt, std::string& out) {
-    out.clear();
+bool ReadPasswordFromTerminal(const std::string& prompt, const std::function<void(char)>& take) {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     if (!StdinIsTerminal()) return false;
     bool ok = false;
@@ -74,6 +73,9 @@ bool ReadPasswordFromTerminal(const std::string& prompt, std::string& out) {
         std::fputs(prompt.c_str(), stderr);
         std::fputc(' ', stderr);
         std::fflush(stderr);
+        // The console ends a line with CR LF: a CR is held back until it is
+        // known not to end the line.
+        bool carriageReturn = false;
         for (;;) {
             char c = 0;
             DWORD n = 0;
@@ -82,17 +84,13 @@ bool ReadPasswordFromTerminal(const std::string& prompt, std::string& out) {
                 ok = true;
                 break;
             }
-            out.push_back(c);
+            if (carriageReturn) take('\r');
+            carriageReturn = c == '\r';
+            if (!carriageReturn) take(c);
         }
     }
     std::fputc('\n', stderr);
-    if (!ok) {
-        out.assign(out.size(), '\0');
-        out.clear();
-        return false;
-    }
-    if (!out.empty() && out.back() == '\r') out.pop_back();
-    return true;
+    return ok;
 }
 
 void InstallInterruptHandler(void (*handler)()) {

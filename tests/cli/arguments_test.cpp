@@ -156,7 +156,7 @@ struct PathCase {
 class DefaultNames : public testing::TestWithParam<PathCase> {};
 
 TEST_P(DefaultNames, FollowThePage) {
-    EXPECT_EQ(FolderOfPath(P(GetParam().path)), P(GetParam().folder));
+    EXPECT_EQ(DestinationFor(Parsed({"split", P(GetParam().path)})), P(GetParam().folder));
     EXPECT_EQ(DefaultBaseName(P(GetParam().path)), GetParam().baseName);
 }
 

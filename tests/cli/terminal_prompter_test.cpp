@@ -26,11 +26,11 @@ struct ScriptedConsole {
                         lines.pop_front();
                         return true;
                     },
-                    [this](const std::string& prompt, std::string& secret) {
+                    [this](const std::string& prompt, SecretString& secret) {
                         EXPECT_EQ(prompt, kPasswordLabel);
                         ++secretPrompts;
                         if (secrets.empty()) return false;
-                        secret = secrets.front();
+                        secret = SecretString(secrets.front());
                         secrets.pop_front();
                         return true;
                     }};
@@ -55,7 +55,6 @@ TEST_F(PrompterTest, MessagesBecomeCaptionedLinesOnTheirStream) {
     EXPECT_EQ(p.Message(msg::kSplitComplete, msg::kSuccess, kStyleOk), Answer::Ok);
     EXPECT_EQ(t.out.str(), "Success: Splitting complete.\n");
     EXPECT_EQ(t.err.str(), "");
-    EXPECT_FALSE(p.Record().errorShown);
 
     p.Message(msg::kJoinFailedPlain, msg::kFailure, kIconError);
     p.Message(msg::kAborted, msg::kWarning, kIconWarning);
@@ -65,8 +64,6 @@ TEST_F(PrompterTest, MessagesBecomeCaptionedLinesOnTheirStream) {
               "Failure: Joined file is not identical to original file!\n"
               "Warning: Aborted\n"
               "Error: Could not open/find source file! Aborting\n");
-    EXPECT_TRUE(p.Record().failureShown);
-    EXPECT_TRUE(p.Record().errorShown);
     EXPECT_EQ(t.out.str(), "Success: Splitting complete.\n");
 }
 
@@ -74,8 +71,6 @@ TEST_F(PrompterTest, WithoutATerminalQuestionsAreAnsweredNo) {
     TerminalPrompter& p = Make();
     EXPECT_EQ(p.Message(msg::kCreateDestination, msg::kError, kStyleYesNo), Answer::No);
     EXPECT_EQ(t.err.str(), "Error: Specified destination folder not found, create it? [y/N] n\n");
-    EXPECT_TRUE(p.Record().declined);
-    EXPECT_FALSE(p.Record().errorShown);  // a question is no error report
 }
 
 TEST_F(PrompterTest, YesAnswersOnlyTheFolderQuestion) {
@@ -83,9 +78,7 @@ TEST_F(PrompterTest, YesAnswersOnlyTheFolderQuestion) {
     policy.yesCreatesFolder = true;
     TerminalPrompter& p = Make(policy);
     EXPECT_EQ(p.Message(msg::kCreateDestination, msg::kError, kStyleYesNo), Answer::Yes);
-    EXPECT_FALSE(p.Record().declined);
     EXPECT_EQ(p.Message(msg::kInsertDisk, msg::kError, kStyleYesNo), Answer::No);
-    EXPECT_TRUE(p.Record().declined);
 }
 
 TEST_F(PrompterTest, OnATerminalTheAnswerDecides) {
@@ -94,12 +87,10 @@ TEST_F(PrompterTest, OnATerminalTheAnswerDecides) {
     TerminalPrompter& p = Make();
     EXPECT_EQ(p.Message(msg::kInsertDisk, msg::kError, kStyleYesNo), Answer::Yes);
     EXPECT_EQ(p.Message(msg::kInsertDisk, msg::kError, kStyleYesNo), Answer::Yes);
-    EXPECT_FALSE(p.Record().declined);
     EXPECT_EQ(p.Message(msg::kInsertDisk, msg::kError, kStyleYesNo), Answer::No);
     EXPECT_EQ(p.Message(msg::kInsertDisk, msg::kError, kStyleYesNo), Answer::No);
     EXPECT_EQ(p.Message(msg::kInsertDisk, msg::kError, kStyleYesNo), Answer::No);
     EXPECT_EQ(p.Message(msg::kInsertDisk, msg::kError, kStyleYesNo), Answer::No);  // end of input
-    EXPECT_TRUE(p.Record().declined);
     EXPECT_EQ(t.err.str().find("Error: Insufficient disk space in your destination folder, please insert a "
                                "disk with sufficient space! [y/N] "),
               0u);
@@ -118,12 +109,12 @@ TEST_P(FilePassword, LengthRulesOfThePrompt) {
     std::ostringstream progress;
     ProgressLine line(progress, false, 0);
     PromptPolicy policy;
-    policy.passwordFromFile = GetParam().line;
+    policy.passwordFromFile = SecretString(GetParam().line);
     policy.programName = "kelmora";
     TerminalPrompter p(t.console, line, policy);
-    std::string password = p.AskPassword();
-    EXPECT_EQ(password, GetParam().accepted ? GetParam().line : "");
-    EXPECT_EQ(p.Record().cancelled, !GetParam().accepted);
+    SecretString password;
+    EXPECT_EQ(p.AskPassword(password), GetParam().accepted ? PasswordReply::Given : PasswordReply::Cancelled);
+    EXPECT_TRUE(password == (GetParam().accepted ? GetParam().line.c_str() : ""));
     EXPECT_EQ(t.err.str(), GetParam().message);
     EXPECT_EQ(t.secretPrompts, 0);
 }
@@ -140,60 +131,53 @@ TEST_F(PrompterTest, TerminalPasswordIsAskedAgainUntilAcceptable) {
     t.console.stdinIsTerminal = true;
     t.secrets = {"", std::string(100, 'x'), "right"};
     TerminalPrompter& p = Make();
-    EXPECT_EQ(p.AskPassword(), "right");
+    SecretString password;
+    EXPECT_EQ(p.AskPassword(password), PasswordReply::Given);
+    EXPECT_TRUE(password == "right");
     EXPECT_EQ(t.secretPrompts, 3);
     EXPECT_EQ(t.err.str(), "kelmora: Incorrect Password!\nkelmora: Password too long!\n");
-    EXPECT_FALSE(p.Record().cancelled);
 }
 
 TEST_F(PrompterTest, EndOfInputCancelsThePasswordPrompt) {
     t.console.stdinIsTerminal = true;
     TerminalPrompter& p = Make();
-    EXPECT_EQ(p.AskPassword(), "");
-    EXPECT_TRUE(p.Record().cancelled);
+    SecretString password;
+    EXPECT_EQ(p.AskPassword(password), PasswordReply::Cancelled);
+    EXPECT_TRUE(password.empty());
 }
 
 TEST_F(PrompterTest, NoTerminalAndNoFileMeansNoPassword) {
     TerminalPrompter& p = Make();
-    EXPECT_EQ(p.AskPassword(), "");
+    SecretString password;
+    EXPECT_EQ(p.AskPassword(password), PasswordReply::Unavailable);
+    EXPECT_TRUE(password.empty());
     EXPECT_EQ(t.err.str(), "Error: No password entered!\n");
-    EXPECT_TRUE(p.Record().passwordMissing);
-    EXPECT_EQ(ExitStatusFor(JobOutcome::Aborted, p.Record(), false), kExitError);
 }
 
 struct StatusCase {
     JobOutcome outcome;
-    PromptRecord record;
-    bool interrupted;
     int status;
 };
 
 class ExitStatusTable : public testing::TestWithParam<StatusCase> {};
 
-TEST_P(ExitStatusTable, Maps) {
-    EXPECT_EQ(ExitStatusFor(GetParam().outcome, GetParam().record, GetParam().interrupted), GetParam().status);
-}
-
-PromptRecord With(bool PromptRecord::*field) {
-    PromptRecord r;
-    r.*field = true;
-    return r;
+TEST_P(ExitStatusTable, ComesFromTheOutcomeAlone) {
+    EXPECT_EQ(ExitStatusFor(GetParam().outcome), GetParam().status);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ExitStatusTable,
-    testing::Values(StatusCase{JobOutcome::Succeeded, {}, false, 0},
-                    StatusCase{JobOutcome::Failed, {}, false, 1},
-                    StatusCase{JobOutcome::Aborted, {}, false, 3},
-                    StatusCase{JobOutcome::Stopped, {}, false, 3},
-                    StatusCase{JobOutcome::VerifyFailed, {}, false, 4},
-                    // A helper's error before a silent end still is an error.
-                    StatusCase{JobOutcome::Aborted, With(&PromptRecord::errorShown), false, 1},
-                    StatusCase{JobOutcome::Aborted, With(&PromptRecord::declined), false, 3},
-                    StatusCase{JobOutcome::Failed, With(&PromptRecord::declined), false, 3},
-                    StatusCase{JobOutcome::Aborted, With(&PromptRecord::cancelled), false, 3},
-                    StatusCase{JobOutcome::Failed, With(&PromptRecord::failureShown), false, 4},
-                    StatusCase{JobOutcome::Succeeded, {}, true, 3},
-                    StatusCase{JobOutcome::Failed, {}, true, 3}));
+    testing::Values(StatusCase{JobOutcome::Succeeded, 0}, StatusCase{JobOutcome::Declined, 3},
+                    StatusCase{JobOutcome::PasswordCancelled, 3}, StatusCase{JobOutcome::Stopped, 3},
+                    StatusCase{JobOutcome::NoPassword, 1}, StatusCase{JobOutcome::RefusedInput, 1},
+                    StatusCase{JobOutcome::ReadFailed, 1}, StatusCase{JobOutcome::WriteFailed, 1},
+                    StatusCase{JobOutcome::DamagedSet, 1}, StatusCase{JobOutcome::Failed, 1},
+                    StatusCase{JobOutcome::VerifyFailed, 4}));
+
+TEST(ExitStatus, OfTheFileInformationView) {
+    EXPECT_EQ(ExitStatusFor(FileInfoResult::Shown), kExitSuccess);
+    for (FileInfoResult r : {FileInfoResult::Unavailable, FileInfoResult::NotAFirstPiece, FileInfoResult::Refused})
+        EXPECT_EQ(ExitStatusFor(r), kExitError);
+}
 
 }  // namespace

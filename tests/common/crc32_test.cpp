@@ -72,24 +72,19 @@ TEST(Crc32FoldConstants, AreTheReflectedPowersOfX) {
     EXPECT_EQ(kCrc32Fold128Second, constant(128));
 }
 
-TEST(CrcCheckerTable, BuildsTheReflectedTableAndFreesIt) {
-    CCrcChecker checker;
-    EXPECT_EQ(checker.Table(), nullptr);
-    checker.BuildTable();
-    checker.BuildTable();  // a second build replaces the first
-    const uint32_t* table = checker.Table();
-    ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table[0], 0x00000000u);
-    EXPECT_EQ(table[1], 0x77073096u);
-    EXPECT_EQ(table[255], 0x2D02EF8Du);
+// One byte from a zero register is one entry of the reflected table.
+TEST(Crc32Table, IsTheReflectedTable) {
+    auto entry = [](uint32_t i) {
+        const uint8_t byte = static_cast<uint8_t>(i);
+        return Crc32UpdateTable(0, &byte, 1);
+    };
+    EXPECT_EQ(entry(0), 0x00000000u);
+    EXPECT_EQ(entry(1), 0x77073096u);
+    EXPECT_EQ(entry(255), 0x2D02EF8Du);
     for (uint32_t i = 0; i < 256; ++i) {
         const uint8_t byte = static_cast<uint8_t>(i);
-        EXPECT_EQ(table[i], BitwiseRegister(0, &byte, 1)) << i;
+        EXPECT_EQ(entry(i), BitwiseRegister(0, &byte, 1)) << i;
     }
-    checker.FreeTable();
-    EXPECT_EQ(checker.Table(), nullptr);
-    checker.FreeTable();
-    EXPECT_EQ(checker.Table(), nullptr);
 }
 
 // Every update method, including the checker's own, against the bitwise
@@ -174,7 +169,6 @@ class RecordingChecker : public CCrcChecker {
 public:
     explicit RecordingChecker(size_t stopAfter = 0) : m_stopAfter(stopAfter) {
         SetRunningFlag(&running);
-        BuildTable();
     }
     std::atomic<bool> running{true};
     std::vector<uint64_t> totals;
@@ -238,19 +232,14 @@ TEST_P(CrcFileRoutines, ReportAMissingFileWithThePlatformCode) {
     EXPECT_EQ(checksum, 0u);
 }
 
-TEST_P(CrcFileRoutines, RefuseToRunWithoutATable) {
+// The jobs make a checker and checksum at once: no flag and no other
+// preparation is needed.
+TEST_P(CrcFileRoutines, AFreshCheckerChecksumsAtOnce) {
     const std::string path = Write("digits", std::vector<uint8_t>(kDigits, kDigits + 9));
-    CCrcChecker never;
+    CCrcChecker fresh;
     uint32_t checksum = 1;
-    EXPECT_EQ(Run(never, path, checksum), kCrcStatusFault);
-    EXPECT_EQ(checksum, 0u);
-
-    RecordingChecker freed;
-    freed.FreeTable();
-    checksum = 1;
-    EXPECT_EQ(Run(freed, path, checksum), kCrcStatusFault);
-    EXPECT_EQ(checksum, 0u);
-    EXPECT_TRUE(freed.totals.empty());
+    EXPECT_EQ(Run(fresh, path, checksum), 0u);
+    EXPECT_EQ(checksum, kCheckValue);
 }
 
 TEST_P(CrcFileRoutines, StopBeforeTheFirstChunkWhenTheFlagIsAlreadyClear) {
@@ -372,10 +361,10 @@ TEST(CrcFileParallelFailures, ReportLikeTheReadRoutine) {
     EXPECT_EQ(checker.ChecksumFileParallel(path + ".missing", checksum, 4), kFileNotFound);
     EXPECT_EQ(checksum, 0u);
 
-    CCrcChecker noTable;
+    CCrcChecker fresh;
     checksum = 1;
-    EXPECT_EQ(noTable.ChecksumFileParallel(path, checksum, 4), kCrcStatusFault);
-    EXPECT_EQ(checksum, 0u);
+    EXPECT_EQ(fresh.ChecksumFileParallel(path, checksum, 4), 0u);
+    EXPECT_EQ(checksum, ~Crc32Update(kCrc32Initial, SampleBytes(5 * kChunk, 8).data(), 5 * kChunk));
 
     // Stopped before it began: every thread ends at once, with no fault.
     RecordingChecker stopped;

@@ -1,3 +1,4 @@
+#include "common/little_endian.h"
 #include "common/lzo_block.h"
 
 #include <gtest/gtest.h>

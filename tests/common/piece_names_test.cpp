@@ -136,31 +136,51 @@ TEST(PieceNames, NamesLongerThan259CharactersAreRefused) {
     EXPECT_TRUE(DerivePieceName(std::string(255, 'x'), 1).has_value());
 }
 
-struct PartsCase {
-    const char* path;
-    const char* extension;
-    const char* fileName;
-    const char* folder;
-};
-
-class PathPartsCases : public ::testing::TestWithParam<PartsCase> {};
-
-TEST_P(PathPartsCases, SplitsThePath) {
-    const PartsCase& c = GetParam();
-    const std::string path = Native(c.path);
-    EXPECT_EQ(PathExtension(path), c.extension);
-    EXPECT_EQ(FileNamePart(path), Native(c.fileName));
-    EXPECT_EQ(FolderPart(path), Native(c.folder));
+// The source among a set's piece names, however it is spelt.
+TEST(PieceIndexOf, FindsTheIndexInEitherNamingScheme) {
+    struct Case {
+        const char* path;
+        const char* basePath;
+        bool selfJoining;
+        long long index;  // -1: not a piece of this set
+    } cases[] = {
+        {R"(d\movie.000)", R"(d\movie)", false, 0},
+        {R"(d\movie.042)", R"(d\movie)", false, 42},
+        {R"(d\movie.1000)", R"(d\movie)", false, 1000},
+        {R"(d\movie-007.avi)", R"(d\movie.avi)", false, 7},
+        {R"(d\.\movie-007.avi)", R"(d\movie.avi)", false, 7},
+        {R"(d\\movie.003)", R"(d\movie)", false, 3},
+        {"movie.005", R"(.\movie)", false, 5},
+        {R"(d\movie.001)", R"(d\movie.avi)", true, -1},
+        {R"(d\movie.avi.001)", R"(d\movie.avi)", true, 1},
+        {R"(d\movie.00)", R"(d\movie)", false, -1},
+        {R"(d\movie.0042)", R"(d\movie)", false, -1},
+        {R"(d\movie.12a)", R"(d\movie)", false, -1},
+        {R"(d\movie-007.mpg)", R"(d\movie.avi)", false, -1},
+        {R"(e\movie.000)", R"(d\movie)", false, -1},
+        {R"(d\movie)", R"(d\movie)", false, -1},
+        {R"(d\movie.99999999999)", R"(d\movie)", false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::optional<uint64_t> index = PieceIndexOf(Native(c.path), Native(c.basePath), c.selfJoining);
+        if (c.index < 0) {
+            EXPECT_FALSE(index.has_value());
+        } else {
+            ASSERT_TRUE(index.has_value());
+            EXPECT_EQ(*index, static_cast<uint64_t>(c.index));
+        }
+    }
+    // Windows names ignore case; POSIX names do not.
+    EXPECT_EQ(PieceIndexOf(Native(R"(D\MOVIE.003)"), Native(R"(d\movie)"), false).has_value(),
+              platform::kPathsIgnoreCase);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PathPartsCases,
-                         ::testing::Values(PartsCase{R"(C:\data\clip.mpg)", "mpg", "clip.mpg", R"(C:\data)"},
-                                           PartsCase{R"(D:\my.dir\movie)", "", "movie", R"(D:\my.dir)"},
-                                           PartsCase{R"(D:\out\movie.)", "", "movie.", R"(D:\out)"},
-                                           PartsCase{R"(D:\out\a.b.c)", "c", "a.b.c", R"(D:\out)"},
-                                           PartsCase{R"(D:\out\)", "", "", R"(D:\out)"},
-                                           PartsCase{"clip.mpg", "mpg", "clip.mpg", ""},
-                                           PartsCase{"clip", "", "clip", ""},
-                                           PartsCase{"", "", "", ""}));
+TEST(NamedLikeFirstPiece, AnyDashOrDotZeroZeroZeroInThePath) {
+    for (const char* yes : {"set.000", "movie-000.avi", R"(old.000\renamed.bin)", "a.0001"})
+        EXPECT_TRUE(NamedLikeFirstPiece(Native(yes))) << yes;
+    for (const char* no : {"set.001", "movie-00.avi", "renamed.bin", "set000", ""})
+        EXPECT_FALSE(NamedLikeFirstPiece(Native(no))) << no;
+}
 
 }  // namespace

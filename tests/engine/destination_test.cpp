@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,72 +19,88 @@ const char kSep = platform::kPathSeparator;
 
 platform::PathKind Kind(const std::string& path) { return platform::QueryPathKind(path); }
 
-class EnsureDestinationFolderTest : public ::testing::Test {
-protected:
-    TempDir dir;
-    FakePrompter prompter;
+// The three answers of the destination check, with what each leaves on disk.
+struct DestinationCase {
+    const char* name;
+    std::function<std::string(TempDir&)> arrange;  // returns the folder as typed
+    std::deque<Answer> answers;
+    DestinationCheck result;
+    std::vector<std::string> texts;  // every message, in order
+    bool separatorAdded;
+    std::vector<std::string> folders;  // below the temporary folder, after the check
 };
 
-TEST_F(EnsureDestinationFolderTest, AnExistingFolderPassesSilently) {
-    std::string folder = dir.Path();
-    EXPECT_TRUE(EnsureDestinationFolder(prompter, folder));
-    EXPECT_EQ(folder, dir.Path());
-    EXPECT_TRUE(prompter.messages.empty());
-
-    std::string withSeparator = dir.Path() + kSep;
-    EXPECT_TRUE(EnsureDestinationFolder(prompter, withSeparator));
-    EXPECT_TRUE(prompter.messages.empty());
+std::string In(TempDir& dir, const std::string& slashed) {
+    std::string path = slashed;
+    for (char& c : path)
+        if (c == '/') c = kSep;
+    return dir.File(path);
 }
 
-TEST_F(EnsureDestinationFolderTest, AFileIsRefused) {
-    std::string folder = dir.File("file");
-    WriteWholeFile(folder, {1, 2, 3});
-    for (std::string candidate : {folder, folder + kSep}) {
-        prompter.messages.clear();
-        EXPECT_FALSE(EnsureDestinationFolder(prompter, candidate));
-        ASSERT_EQ(prompter.messages.size(), 1u);
-        EXPECT_EQ(prompter.Last().text, msg::kBadDestination);
-        EXPECT_EQ(prompter.Last().caption, msg::kError);
-        EXPECT_EQ(prompter.Last().style, kStyleOk | kIconError);
+const DestinationCase kDestinationCases[] = {
+    {"AnExistingFolderPassesSilently", [](TempDir& d) { return d.Path(); }, {}, DestinationCheck::Ready, {}, false,
+     {}},
+    {"ItsSpellingWithASeparatorToo", [](TempDir& d) { return d.Path() + kSep; }, {}, DestinationCheck::Ready, {},
+     false, {}},
+    {"AFileIsRefused",
+     [](TempDir& d) {
+         WriteWholeFile(d.File("file"), {1, 2, 3});
+         return d.File("file");
+     },
+     {}, DestinationCheck::Refused, {msg::kBadDestination}, false, {}},
+    {"AFileWithASeparatorIsRefused",
+     [](TempDir& d) {
+         WriteWholeFile(d.File("file"), {1, 2, 3});
+         return d.File("file") + kSep;
+     },
+     {}, DestinationCheck::Refused, {msg::kBadDestination}, false, {}},
+    {"DecliningCreationCreatesNothing", [](TempDir& d) { return d.File("new"); }, {Answer::No},
+     DestinationCheck::Declined, {msg::kCreateDestination}, false, {}},
+    {"YesCreatesEveryMissingLevelAndAddsASeparator", [](TempDir& d) { return In(d, "out/2007/may"); },
+     {Answer::Yes}, DestinationCheck::Ready, {msg::kCreateDestination}, true, {"out", "out/2007", "out/2007/may"}},
+    {"YesStopsAtAPrefixThatIsAFile",
+     [](TempDir& d) {
+         WriteWholeFile(d.File("2007"), {9});
+         return In(d, "2007/may");
+     },
+     {Answer::Yes}, DestinationCheck::Refused, {msg::kCreateDestination, msg::kBadDestination}, true, {}},
+};
+
+class DestinationFolderCheck : public ::testing::TestWithParam<DestinationCase> {};
+
+TEST_P(DestinationFolderCheck, AnswersReadyRefusedOrDeclined) {
+    const DestinationCase& c = GetParam();
+    TempDir dir;
+    FakePrompter prompter;
+    prompter.answers = c.answers;
+    const std::string typed = c.arrange(dir);
+    std::string folder = typed;
+    EXPECT_EQ(CheckDestinationFolder(prompter, folder), c.result);
+    EXPECT_EQ(DestinationOutcome(c.result), c.result == DestinationCheck::Ready     ? JobOutcome::Succeeded
+                                            : c.result == DestinationCheck::Refused ? JobOutcome::RefusedInput
+                                                                                    : JobOutcome::Declined);
+    ASSERT_EQ(prompter.messages.size(), c.texts.size());
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+        EXPECT_EQ(prompter.messages[i].text, c.texts[i]);
+        EXPECT_EQ(prompter.messages[i].caption, msg::kError);
+        const unsigned style = c.texts[i] == msg::kCreateDestination ? unsigned{kStyleYesNo} : kStyleOk | kIconError;
+        EXPECT_EQ(prompter.messages[i].style, style);
     }
-    EXPECT_EQ(ReadWholeFile(folder).size(), 3u);
+    EXPECT_EQ(folder, c.separatorAdded ? typed + kSep : typed);
+    for (const std::string& made : c.folders) EXPECT_EQ(Kind(In(dir, made)), platform::PathKind::Folder) << made;
+    if (c.result == DestinationCheck::Declined) {
+        EXPECT_EQ(Kind(typed), platform::PathKind::Missing);
+    }
+    // A refusal leaves the file it met as it was.
+    for (const char* file : {"file", "2007"}) {
+        if (Kind(dir.File(file)) == platform::PathKind::Missing) continue;
+        EXPECT_EQ(Kind(dir.File(file)), platform::PathKind::File);
+        EXPECT_FALSE(ReadWholeFile(dir.File(file)).empty());
+    }
 }
 
-TEST_F(EnsureDestinationFolderTest, DecliningCreationCreatesNothing) {
-    std::string folder = dir.File("new");
-    prompter.answers = {Answer::No};
-    EXPECT_FALSE(EnsureDestinationFolder(prompter, folder));
-    ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.Last().text, msg::kCreateDestination);
-    EXPECT_EQ(prompter.Last().caption, msg::kError);
-    EXPECT_EQ(prompter.Last().style, static_cast<unsigned>(kStyleYesNo));
-    EXPECT_EQ(Kind(folder), platform::PathKind::Missing);
-    EXPECT_EQ(folder, dir.File("new"));
-}
-
-TEST_F(EnsureDestinationFolderTest, YesCreatesEveryMissingLevelAndAddsASeparator) {
-    std::string folder = dir.File("out") + kSep + "2007" + kSep + "may";
-    prompter.answers = {Answer::Yes};
-    EXPECT_TRUE(EnsureDestinationFolder(prompter, folder));
-    EXPECT_EQ(folder, dir.File("out") + kSep + "2007" + kSep + "may" + kSep);
-    EXPECT_EQ(Kind(dir.File("out")), platform::PathKind::Folder);
-    EXPECT_EQ(Kind(dir.File("out") + kSep + "2007"), platform::PathKind::Folder);
-    EXPECT_EQ(Kind(dir.File("out") + kSep + "2007" + kSep + "may"), platform::PathKind::Folder);
-    ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.Last().text, msg::kCreateDestination);
-}
-
-TEST_F(EnsureDestinationFolderTest, YesStopsAtAPrefixThatIsAFile) {
-    WriteWholeFile(dir.File("2007"), {9});
-    std::string folder = dir.File("2007") + kSep + "may";
-    prompter.answers = {Answer::Yes};
-    EXPECT_FALSE(EnsureDestinationFolder(prompter, folder));
-    ASSERT_EQ(prompter.messages.size(), 2u);
-    EXPECT_EQ(prompter.messages[0].text, msg::kCreateDestination);
-    EXPECT_EQ(prompter.messages[1].text, msg::kBadDestination);
-    EXPECT_EQ(prompter.messages[1].style, kStyleOk | kIconError);
-    EXPECT_EQ(Kind(dir.File("2007")), platform::PathKind::File);
-}
+INSTANTIATE_TEST_SUITE_P(Table, DestinationFolderCheck, ::testing::ValuesIn(kDestinationCases),
+                         [](const ::testing::TestParamInfo<DestinationCase>& info) { return info.param.name; });
 
 // Free space reported by the test seam, with the amounts that were asked.
 class CheckPieceSpaceTest : public ::testing::Test {

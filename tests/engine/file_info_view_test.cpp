@@ -13,7 +13,7 @@ protected:
         page.source = set.First();
         return set;
     }
-    void View() { ViewFileInformation(page, prompter); }
+    FileInfoResult View() { return ViewFileInformation(page, prompter); }
 
     TempDir dir;
     FakeJoinPage page;
@@ -31,7 +31,7 @@ TEST_F(FileInfoView, ShowsTheSixLines) {
     Write(dir.Path(), plan);
     page.fileInformation = "before";
 
-    View();
+    EXPECT_EQ(View(), FileInfoResult::Shown);
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_EQ(page.fileInformation,
               "Base filename:\t\tname\n"
@@ -90,7 +90,7 @@ TEST_F(FileInfoView, FilesWithoutARecordAtTheStartCannotBeDescribed) {
         SCOPED_TRACE(path);
         page.source = path;
         page.fileInformation = "before";
-        View();
+        EXPECT_EQ(View(), FileInfoResult::Unavailable);
         EXPECT_EQ(page.fileInformation, msg::kFileInfoUnavailable);
         EXPECT_TRUE(prompter.messages.empty());
     }
@@ -102,7 +102,7 @@ TEST_F(FileInfoView, RenamedFirstPieceLeavesTheBoxAlone) {
     plan.firstPieceName = "renamed.bin";
     Write(dir.Path(), plan);
     page.fileInformation = "before";
-    View();
+    EXPECT_EQ(View(), FileInfoResult::NotAFirstPiece);
     EXPECT_EQ(page.fileInformation, "before");
     EXPECT_EQ(page.fileInformationWrites, 0);
     EXPECT_TRUE(prompter.messages.empty());
@@ -115,7 +115,7 @@ TEST_F(FileInfoView, FolderNamedLikeAPieceIsEnough) {
         plan.firstPieceName = "renamed.bin";
         Write(dir.File(folder), plan);
         page.fileInformation.clear();
-        View();
+        EXPECT_EQ(View(), FileInfoResult::Shown) << folder;
         EXPECT_EQ(page.fileInformation.rfind("Base filename:\t\tset\n", 0), 0u) << folder;
     }
 }
@@ -127,7 +127,7 @@ TEST_F(FileInfoView, MissingOrEmptySourceIsReported) {
         page.source = path;
         page.fileInformation = "before";
         prompter.messages.clear();
-        View();
+        EXPECT_EQ(View(), FileInfoResult::Refused);
         ASSERT_EQ(prompter.messages.size(), 1u);
         EXPECT_EQ(prompter.messages[0].text, msg::kSourceFilesNotFound);
         EXPECT_EQ(prompter.messages[0].caption, msg::kError);
@@ -139,7 +139,7 @@ TEST_F(FileInfoView, MissingOrEmptySourceIsReported) {
 TEST_F(FileInfoView, PathOver259IsRefusedNotCut) {
     page.source = dir.File(std::string(260, 'x'));
     page.fileInformation = "before";
-    View();
+    EXPECT_EQ(View(), FileInfoResult::Refused);
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text, msg::kJoinSourceTooLong);
     EXPECT_EQ(page.fileInformation, "before");

@@ -2,6 +2,7 @@
 // buffers (run under the sanitizers), never "Files joined", nothing deleted.
 #include <functional>
 
+#include "common/little_endian.h"
 #include "common/lzo_block.h"
 #include "tests/engine/join_fixture.h"
 
@@ -50,7 +51,7 @@ TEST_P(JoinDamagedBlock, IsReportedAndTheFilesStay) {
         options.deletePiecesAfterJoin = true;
         prompter.messages.clear();
 
-        EXPECT_EQ(Join(), JobOutcome::Failed);
+        EXPECT_EQ(Join(), JobOutcome::DamagedSet);
         ExpectError(msg::kJoinDamaged);
         for (const auto& piece : set.pieces) EXPECT_TRUE(Exists(piece));
         // The blocks before the damage are in the output.

@@ -40,6 +40,7 @@ public:  // the case tables arrange a join through these
     JobOutcome Join() { return Join(progress); }
     JobOutcome Join(IProgressView& view) {
         JoinContext context{page, options, prompter, view, threads};
+        page.job.Begin();
         return JoinThreadEntry(context);
     }
 

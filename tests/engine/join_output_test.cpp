@@ -62,7 +62,7 @@ TEST_P(JoinRecordedName, IsReducedToAPlainNameInTheDestination) {
         ExpectJoined();
         EXPECT_EQ(ReadWholeFile(Output(c.written)), plan.data);
     } else {
-        EXPECT_EQ(outcome, JobOutcome::Failed);
+        EXPECT_EQ(outcome, JobOutcome::RefusedInput);
         ExpectError(msg::kJoinBadOutputName);
     }
     EXPECT_FALSE(Exists(dir.File("escape.bin")));
@@ -98,7 +98,7 @@ TEST_P(JoinOutputOverPiece, IsRefusedBeforeAnythingIsTruncated) {
         page.destination = destination;
         prompter.messages.clear();
         if (c.refused) {
-            EXPECT_EQ(Join(), JobOutcome::Failed);
+            EXPECT_EQ(Join(), JobOutcome::RefusedInput);
             ExpectError(msg::kJoinOutputIsPiece);
             for (size_t k = 0; k < set.pieces.size(); ++k) EXPECT_EQ(ReadWholeFile(set.pieces[k]), before[k]);
         } else {
@@ -111,21 +111,23 @@ TEST_P(JoinOutputOverPiece, IsRefusedBeforeAnythingIsTruncated) {
 INSTANTIATE_TEST_SUITE_P(Table, JoinOutputOverPiece,
                          ::testing::Values(PieceClashCase{"set.000", "set.000", true},
                                            PieceClashCase{"set.000", "set.002", true},
-                                           PieceClashCase{"set.000", "set.1000", true},
+                                           PieceClashCase{"set.000", "set.1000", false},
+                                           PieceClashCase{"set.000", "set.003", false},
                                            PieceClashCase{"movie-000.avi", "movie-001.avi", true},
                                            PieceClashCase{"renamed.bin", "renamed.bin", true},
                                            PieceClashCase{"set.000", "set.000.bak", false},
-                                           PieceClashCase{"set.000", "set.00x", false}));
+                                           PieceClashCase{"set.000", "set.00x", false},
+                                           PieceClashCase{"set.000", "set.0001", false}));
 
 TEST(JoinOutputIsAPiece, IgnoresCaseOnlyWhereTheFileSystemDoes) {
     const std::string folder = std::string("f") + platform::kPathSeparator;
 #ifdef _WIN32
-    EXPECT_TRUE(OutputIsAPiece(folder + "SET.001", folder + "set.000"));
+    EXPECT_TRUE(OutputIsAPiece(folder + "SET.001", folder + "set.000", 3));
 #else
-    EXPECT_FALSE(OutputIsAPiece(folder + "SET.001", folder + "set.000"));
+    EXPECT_FALSE(OutputIsAPiece(folder + "SET.001", folder + "set.000", 3));
 #endif
-    EXPECT_TRUE(OutputIsAPiece(folder + "set.001", folder + "set.000"));
-    EXPECT_FALSE(OutputIsAPiece(std::string("g") + platform::kPathSeparator + "set.001", folder + "set.000"));
+    EXPECT_TRUE(OutputIsAPiece(folder + "set.001", folder + "set.000", 3));
+    EXPECT_FALSE(OutputIsAPiece(std::string("g") + platform::kPathSeparator + "set.001", folder + "set.000", 3));
 }
 
 // The same folder named once relative to the working folder, once in full.
@@ -154,7 +156,7 @@ TEST_F(JoinTest, OutputOverPieceIsFoundWhateverTheSpellingOfTheFolder) {
         page.source = source;
         page.destination = destination;
         prompter.messages.clear();
-        EXPECT_EQ(Join(), JobOutcome::Failed);
+        EXPECT_EQ(Join(), JobOutcome::RefusedInput);
         ExpectError(msg::kJoinOutputIsPiece);
         EXPECT_EQ(ReadWholeFile(set.pieces[1]), before);
     }
@@ -174,7 +176,7 @@ TEST_F(JoinTest, OutputPathOver259IsRefusedWithoutCreatingIt) {
     Write(plan);
     page.destination = deep;
 
-    EXPECT_EQ(Join(), JobOutcome::Failed);
+    EXPECT_EQ(Join(), JobOutcome::RefusedInput);
     ExpectError(msg::kJoinOutputPathTooLong);
     EXPECT_FALSE(Exists(In(deep, plan.originalName)));
 }

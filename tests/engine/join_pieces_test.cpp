@@ -117,7 +117,7 @@ TEST_F(JoinTest, ShortSetAsksForTheNextIndexAfterTheCount) {
     ASSERT_EQ(set.pieces.size(), 3u);
     const std::string next = In(pieces, "set.003");
 
-    EXPECT_EQ(Join(), JobOutcome::Aborted);
+    EXPECT_EQ(Join(), JobOutcome::Declined);
     ExpectMessages({{MissingPrompt(next), msg::kError, kStyleYesNo},
                     {msg::kAborted, msg::kWarning, kStyleOk | kIconWarning}});
     EXPECT_EQ(ReadWholeFile(Output()), plan.data) << "the part joined stays";
@@ -240,27 +240,27 @@ TEST_F(JoinTest, CorruptPlainSetFailsWithThePlainText) {
 // Stops arranged through the views, at a chosen point, with no timing.
 class StopAtPosition : public FakeProgress {
 public:
-    StopAtPosition(std::atomic<bool>& running, uint32_t at) : m_running(running), m_at(at) {}
+    StopAtPosition(JobState& job, uint32_t at) : m_job(job), m_at(at) {}
     void SetPosition(uint32_t p) override {
         FakeProgress::SetPosition(p);
-        if (p >= m_at) m_running = false;
+        if (p >= m_at) m_job.Stop();
     }
 
 private:
-    std::atomic<bool>& m_running;
+    JobState& m_job;
     uint32_t m_at;
 };
 
 class StopWhenVerifying : public FakeProgress {
 public:
-    explicit StopWhenVerifying(std::atomic<bool>& running) : m_running(running) {}
+    explicit StopWhenVerifying(JobState& job) : m_job(job) {}
     void SetStatus(const std::string& t) override {
         FakeProgress::SetStatus(t);
-        if (t == msg::kStatusVerifying) m_running = false;
+        if (t == msg::kStatusVerifying) m_job.Stop();
     }
 
 private:
-    std::atomic<bool>& m_running;
+    JobState& m_job;
 };
 
 TEST_F(JoinTest, StopDuringTheCopyEndsAfterTheChunkInFlight) {
@@ -274,7 +274,7 @@ TEST_F(JoinTest, StopDuringTheCopyEndsAfterTheChunkInFlight) {
         Write(plan);
         options.deletePiecesAfterJoin = true;
         prompter.messages.clear();
-        StopAtPosition stopper(page.running, 2 * 409600);
+        StopAtPosition stopper(page.job, 2 * 409600);
 
         EXPECT_EQ(Join(stopper), JobOutcome::Stopped);
         EXPECT_TRUE(prompter.messages.empty());
@@ -292,7 +292,7 @@ TEST_F(JoinTest, StopDuringVerificationEndsWithoutAMessage) {
     plan.crc = true;
     Write(plan);
     options.deletePiecesAfterJoin = true;
-    StopWhenVerifying stopper(page.running);
+    StopWhenVerifying stopper(page.job);
 
     EXPECT_EQ(Join(stopper), JobOutcome::Stopped);
     EXPECT_TRUE(prompter.messages.empty());
@@ -310,7 +310,7 @@ TEST_F(JoinTest, StopWhileAskingForAPieceEndsOnceItIsOpened) {
     platform::RemoveFile(set.pieces[1]);
     prompter.onMessage = [&](const RecordedMessage&) {
         WriteWholeFile(set.pieces[1], middle);
-        page.running = false;
+        page.job.Stop();
     };
     prompter.answers = {Answer::Yes};
 
@@ -379,7 +379,7 @@ TEST_F(JoinTest, FailedOutputWriteIsReportedAndNothingIsDeleted) {
             prompter.messages.clear();
             {
                 WriteFaultGuard fault("original.bin", after);
-                EXPECT_EQ(Join(), JobOutcome::Failed);
+                EXPECT_EQ(Join(), JobOutcome::WriteFailed);
             }
             ExpectError(msg::kJoinWriteFailed);
             for (const auto& piece : set.pieces) EXPECT_TRUE(Exists(piece));

@@ -25,43 +25,43 @@ std::string LongPath(const std::string& folder, size_t length) {
 
 const StartCase kStartCases[] = {
     {"NoSource", [](JoinTest& t, const PieceSet&) { t.page.source.clear(); },
-     {Error(msg::kNoJoinSource)}, Field::Source, JobOutcome::Failed},
+     {Error(msg::kNoJoinSource)}, Field::Source, JobOutcome::RefusedInput},
     {"SourceOver259", [](JoinTest& t, const PieceSet&) { t.page.source = LongPath(t.dir.Path(), 260); },
-     {Error(msg::kJoinSourceTooLong)}, Field::Source, JobOutcome::Failed},
+     {Error(msg::kJoinSourceTooLong)}, Field::Source, JobOutcome::RefusedInput},
     {"NoDestination", [](JoinTest& t, const PieceSet&) { t.page.destination.clear(); },
-     {Error(msg::kNoJoinDestination)}, Field::Destination, JobOutcome::Failed},
+     {Error(msg::kNoJoinDestination)}, Field::Destination, JobOutcome::RefusedInput},
     {"DestinationOver259", [](JoinTest& t, const PieceSet&) { t.page.destination = LongPath(t.dir.Path(), 260); },
-     {Error(msg::kJoinDestinationTooLong)}, Field::Destination, JobOutcome::Failed},
+     {Error(msg::kJoinDestinationTooLong)}, Field::Destination, JobOutcome::RefusedInput},
     {"BufferZero", [](JoinTest& t, const PieceSet&) { t.options.bufferSizeText = "0"; },
-     {Error(msg::kBadBufferSize)}, std::nullopt, JobOutcome::Failed},
+     {Error(msg::kBadBufferSize)}, std::nullopt, JobOutcome::RefusedInput},
     {"BufferLetters", [](JoinTest& t, const PieceSet&) { t.options.bufferSizeText = "KB"; },
-     {Error(msg::kBadBufferSize)}, std::nullopt, JobOutcome::Failed},
+     {Error(msg::kBadBufferSize)}, std::nullopt, JobOutcome::RefusedInput},
     {"Buffer399", [](JoinTest& t, const PieceSet&) { t.options.bufferSizeText = "399"; },
-     {Error(msg::kBufferTooSmall)}, std::nullopt, JobOutcome::Failed},
+     {Error(msg::kBufferTooSmall)}, std::nullopt, JobOutcome::RefusedInput},
     {"BufferNegative", [](JoinTest& t, const PieceSet&) { t.options.bufferSizeText = "-5"; },
-     {Error(msg::kBufferTooSmall)}, std::nullopt, JobOutcome::Failed},
+     {Error(msg::kBufferTooSmall)}, std::nullopt, JobOutcome::RefusedInput},
     {"Rate1", [](JoinTest& t, const PieceSet&) { t.options.rateText = "1"; },
-     {Error(msg::kBadRate)}, std::nullopt, JobOutcome::Failed},
+     {Error(msg::kBadRate)}, std::nullopt, JobOutcome::RefusedInput},
     {"Rate200", [](JoinTest& t, const PieceSet&) { t.options.rateText = "200"; },
-     {Error(msg::kBadRate)}, std::nullopt, JobOutcome::Failed},
+     {Error(msg::kBadRate)}, std::nullopt, JobOutcome::RefusedInput},
     {"DestinationIsAFile",
      [](JoinTest& t, const PieceSet& set) { t.page.destination = set.First(); },
-     {Error(msg::kBadDestination)}, std::nullopt, JobOutcome::Failed},
+     {Error(msg::kBadDestination)}, std::nullopt, JobOutcome::RefusedInput},
     {"DestinationMissingNotCreated",
      [](JoinTest& t, const PieceSet&) { t.page.destination = t.dir.File("elsewhere"); },
-     {{msg::kCreateDestination, msg::kError, kStyleYesNo}}, std::nullopt, JobOutcome::Aborted},
+     {{msg::kCreateDestination, msg::kError, kStyleYesNo}}, std::nullopt, JobOutcome::Declined},
     {"FirstPieceMissing",
      [](JoinTest& t, const PieceSet&) { t.page.source = JoinTest::In(t.pieces, "other.000"); },
      {{"{missing}", msg::kError, kStyleYesNo}, {msg::kAborted, msg::kWarning, kStyleOk | kIconWarning}},
-     std::nullopt, JobOutcome::Aborted},
+     std::nullopt, JobOutcome::Declined},
     {"MiddlePieceChosen", [](JoinTest& t, const PieceSet& set) { t.page.source = set.pieces[1]; },
-     {Error(msg::kIncorrectInputFile)}, std::nullopt, JobOutcome::Failed},
+     {Error(msg::kIncorrectInputFile)}, std::nullopt, JobOutcome::RefusedInput},
     {"ArbitraryFile",
      [](JoinTest& t, const PieceSet&) {
          t.page.source = JoinTest::In(t.pieces, "notes.txt");
          WriteWholeFile(t.page.source, SampleBytes(5000, 3));
      },
-     {Error(msg::kIncorrectInputFile)}, std::nullopt, JobOutcome::Failed},
+     {Error(msg::kIncorrectInputFile)}, std::nullopt, JobOutcome::RefusedInput},
     {"PieceCountZero",
      [](JoinTest& t, const PieceSet&) {
          PieceSetPlan plan;
@@ -70,10 +70,10 @@ const StartCase kStartCases[] = {
          plan.pieceCount = 0;
          t.page.source = WritePieceSet(t.pieces, plan).First();
      },
-     {Error(msg::kIncorrectInputFile)}, std::nullopt, JobOutcome::Failed},
+     {Error(msg::kIncorrectInputFile)}, std::nullopt, JobOutcome::RefusedInput},
     {"OutputCannotBeCreated",
      [](JoinTest& t, const PieceSet&) { platform::MakeFolder(t.Output()); },
-     {Error(msg::kOutputNotCreated)}, std::nullopt, JobOutcome::Failed},
+     {Error("File: {output} could not be created! Aborting")}, std::nullopt, JobOutcome::WriteFailed},
 };
 
 class JoinStartRefusal : public JoinTest, public ::testing::WithParamInterface<StartCase> {};
@@ -93,6 +93,8 @@ TEST_P(JoinStartRefusal, ShowsItsBoxAndLeavesTheFilesAlone) {
     std::vector<ExpectedMessage> expected = c.messages;
     for (auto& m : expected)
         if (m.text == "{missing}") m.text = MissingPrompt(page.source);
+    for (auto& m : expected)
+        if (m.text.find("{output}") != std::string::npos) m.text.replace(m.text.find("{output}"), 8, Output());
     ExpectMessages(expected);
     if (c.focus) {
         EXPECT_EQ(page.focused, std::vector<Field>{*c.focus});
@@ -101,7 +103,7 @@ TEST_P(JoinStartRefusal, ShowsItsBoxAndLeavesTheFilesAlone) {
     }
     EXPECT_EQ(prompter.passwordPrompts, 0);
     EXPECT_TRUE(progress.statuses.empty()) << "the status line keeps its text";
-    EXPECT_FALSE(page.running.load());
+    EXPECT_FALSE(page.job.Busy());
     EXPECT_EQ(page.buttonText, msg::kJoinButton);
     if (std::string(c.name) != "OutputCannotBeCreated") {
         EXPECT_FALSE(Exists(Output()));
@@ -150,18 +152,22 @@ INSTANTIATE_TEST_SUITE_P(Table, JoinBufferAccepted,
                          ::testing::Values(BufferCase{"400", "2", 409600}, BufferCase{"400abc", "199", 409600},
                                            BufferCase{" +500", "25", 512000}));
 
-TEST_F(JoinTest, CancelledPasswordEndsSilentlyWithoutOutput) {
+TEST_F(JoinTest, APromptWithoutPasswordEndsSilentlyWithoutOutput) {
     PieceSetPlan plan;
     plan.data = SampleBytes(5000, 5);
     plan.encrypted = true;
     plan.password = "secret";
     Write(plan);
-
-    EXPECT_EQ(Join(), JobOutcome::Aborted);
-    EXPECT_EQ(prompter.passwordPrompts, 1);
-    EXPECT_TRUE(prompter.messages.empty());
-    EXPECT_TRUE(progress.statuses.empty());
-    EXPECT_FALSE(Exists(Output()));
+    for (auto [reply, outcome] : {std::pair{PasswordReply::Cancelled, JobOutcome::PasswordCancelled},
+                                  std::pair{PasswordReply::Unavailable, JobOutcome::NoPassword}}) {
+        prompter.passwordPrompts = 0;
+        prompter.whenOut = reply;
+        EXPECT_EQ(Join(), outcome);
+        EXPECT_EQ(prompter.passwordPrompts, 1);
+        EXPECT_TRUE(prompter.messages.empty());
+        EXPECT_TRUE(progress.statuses.empty());
+        EXPECT_FALSE(Exists(Output()));
+    }
 }
 
 TEST_F(JoinTest, PasswordIsAskedOnlyForEncryptedSets) {

@@ -67,7 +67,8 @@ std::optional<std::vector<uint8_t>> ReadSelfJoiningSet(const std::string& exe, c
     RecordScope scope;
     const FileInfoRecord& record = scope.record;
     if (!RecordIsValid(SerializeFileInfo(nullptr, exe, scope.record, false), record)) return std::nullopt;
-    StreamDecoder decoder(1048576, StreamFormatOf(record), record.encrypted ? password : std::string(), workers);
+    StreamDecoder decoder(1048576, StreamFormatOf(record), SecretString(record.encrypted ? password : std::string()),
+                          workers);
     const uint64_t exeSize = GetFileSizeByName(exe);
     if (exeSize < uint64_t{record.recordLength} + record.dataStart) return std::nullopt;
 
@@ -115,6 +116,7 @@ protected:
         SfxSettings sfx;
         TestStub stub;
         SplitContext context{split, options, splitPrompter, splitProgress, sfx, stub, threads};
+        split.job.Begin();
         const JobOutcome outcome = SplitThreadEntry(context);
         EXPECT_EQ(splitPrompter.Last().text, msg::kSplitComplete);
         return outcome;
@@ -148,12 +150,6 @@ TEST_P(RoundTrip, JoinGivesBackTheSource) {
 
     page.source = In(pieces, mode.keepExtension ? "part-000.mpg" : "part.000");
     prompter.passwords = {kPassword};
-    if (size == 0) {
-        // An empty source gives a set of no pieces, which the join refuses.
-        EXPECT_EQ(Join(), JobOutcome::Failed);
-        ExpectError(msg::kIncorrectInputFile);
-        return;
-    }
     ASSERT_EQ(Join(), JobOutcome::Succeeded);
     ExpectJoined();
     EXPECT_TRUE(ReadWholeFile(Output("clip.mpg")) == data);
@@ -212,6 +208,7 @@ TEST_P(ThreadIdentity, SetsAndJoinsAreTheSameForAnyNumberOfThreads) {
         prompter.passwords = {kPassword};
         prompter.messages.clear();
         JoinContext context{page, options, prompter, progress, threads};
+        page.job.Begin();
         ASSERT_EQ(JoinThreadEntry(context), JobOutcome::Succeeded);
         ExpectJoined();
         EXPECT_TRUE(ReadWholeFile(Output("clip.mpg")) == data);

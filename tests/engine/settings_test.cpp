@@ -71,19 +71,6 @@ TEST(ReadBufferSizeAndRate, ChecksTheBufferBeforeTheRate) {
     EXPECT_EQ(prompter.Last().text, msg::kBufferTooSmall);
 }
 
-TEST(ReadCipherKind, SimpleUnlessBlowfishIsChecked) {
-    FakeOptions options;
-    options.simpleCipher = true;
-    options.blowfishCipher = false;
-    EXPECT_EQ(ReadCipherKind(options), 1);
-    options.simpleCipher = false;
-    EXPECT_EQ(ReadCipherKind(options), 1);
-    // The later test wins.
-    options.simpleCipher = true;
-    options.blowfishCipher = true;
-    EXPECT_EQ(ReadCipherKind(options), 0);
-}
-
 TEST(PriorityClassForLevel, MapsTheSliderAndFallsBackToNormal) {
     EXPECT_EQ(PriorityClassForLevel(-2), PriorityClass::Idle);
     EXPECT_EQ(PriorityClassForLevel(-1), PriorityClass::BelowNormal);

@@ -31,7 +31,7 @@ TEST_P(SplitWriteFaultTest, IsReportedAndKeepsTheSource) {
     options.deleteSourceAfterSplit = true;
     platform::InjectWriteFaultForTesting(c.fileSuffix, c.failAfter);
 
-    EXPECT_EQ(Run(), JobOutcome::Failed);
+    EXPECT_EQ(Run(), JobOutcome::WriteFailed);
 
     EXPECT_EQ(Texts(), std::vector<std::string>{msg::kWriteFailed});
     EXPECT_EQ(prompter.Last().caption, msg::kError);
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SplitHarness, AFailingPieceLeavesTheEarlierOnesWhole) {
     std::vector<uint8_t> source = MakeSource(1300000);
     platform::InjectWriteFaultForTesting("part.001", 1000);
-    EXPECT_EQ(Run(), JobOutcome::Failed);
+    EXPECT_EQ(Run(), JobOutcome::WriteFailed);
     std::vector<uint8_t> first = ReadOut("part.000");
     EXPECT_EQ(first.size(), kRecord + 512000);
     EXPECT_EQ(Slice(first, kRecord, 512000), Slice(source, 0, 512000));
@@ -71,7 +71,7 @@ TEST_F(SplitHarness, AFailingPieceLeavesTheEarlierOnesWhole) {
 // fails with an I/O error, as a bad sector would.
 TEST_F(SplitHarness, AFailedReadOfTheSourceIsReported) {
     page.source = "/proc/self/mem";
-    EXPECT_EQ(Run(), JobOutcome::Failed);
+    EXPECT_EQ(Run(), JobOutcome::ReadFailed);
     EXPECT_EQ(Texts(), std::vector<std::string>{msg::kSourceReadFailed});
     EXPECT_EQ(prompter.Last().caption, msg::kError);
     EXPECT_EQ(prompter.Last().style, kStyleOk | kIconError);
@@ -82,7 +82,7 @@ TEST_F(SplitHarness, AFailedReadOfTheSourceIsReported) {
 TEST_F(SplitHarness, APieceThatCannotBeCreatedEndsTheSet) {
     MakeSource(1300000);
     platform::MakeFolder(Out("part.001"));
-    EXPECT_EQ(Run(), JobOutcome::Failed);
+    EXPECT_EQ(Run(), JobOutcome::WriteFailed);
     EXPECT_EQ(Texts(), std::vector<std::string>{msg::kPieceNotCreated});
     EXPECT_EQ(ReadOut("part.000").size(), kRecord + 512000);
     EXPECT_FALSE(Exists(Out("part.002")));
@@ -93,12 +93,12 @@ class SplitStopTest : public SplitHarness {
 protected:
     void StopWhenStatusIs(const std::string& text) {
         progress.onStatus = [this, text](const std::string& t) {
-            if (t == text) page.running = false;
+            if (t == text) page.job.Stop();
         };
     }
     void StopAfterTheFirstBuffer() {
         progress.onPosition = [this](uint32_t p) {
-            if (p > 0) page.running = false;
+            if (p > 0) page.job.Stop();
         };
     }
 };
@@ -141,7 +141,7 @@ TEST_F(SplitStopTest, DuringTheCopyEndsAfterTheBufferInFlight) {
     ASSERT_EQ(first.size(), kRecord + 409600);
     EXPECT_EQ(Slice(first, kRecord, 409600), Slice(source, 0, 409600));
     EXPECT_EQ(ReadWholeFile(page.source), source);
-    EXPECT_FALSE(page.running.load());
+    EXPECT_FALSE(page.job.Busy());
     EXPECT_EQ(page.buttonText, msg::kSplitButton);
 }
 
@@ -161,7 +161,7 @@ TEST_F(SplitDiskTest, RefusingADiskKeepsTheEarlierPiecesAndOnlySaysAborted) {
     std::vector<uint8_t> source = MakeSource(4 * 512000 + 1000);
     options.deleteSourceAfterSplit = true;
     RoomForPieces(2);
-    EXPECT_EQ(Run(), JobOutcome::Aborted);
+    EXPECT_EQ(Run(), JobOutcome::Declined);
     EXPECT_EQ(Texts(), (std::vector<std::string>{msg::kInsertDisk, msg::kAborted}));
     EXPECT_EQ(prompter.messages[0].style, static_cast<unsigned>(kStyleYesNo));
     EXPECT_EQ(prompter.Last().caption, msg::kWarning);
@@ -189,7 +189,7 @@ TEST_F(SplitDiskTest, RefusedAfterTheExecutableItKeepsItsRecord) {
     std::vector<uint8_t> source = MakeSource(1300000);
     page.selfJoining = true;
     RoomForPieces(1);
-    EXPECT_EQ(Run(), JobOutcome::Aborted);
+    EXPECT_EQ(Run(), JobOutcome::Declined);
     EXPECT_EQ(Texts(), (std::vector<std::string>{msg::kInsertDisk, msg::kAborted}));
     EXPECT_EQ(OutFiles(), std::vector<std::string>{"part.exe"});
     std::vector<uint8_t> exe = ReadOut("part.exe");

@@ -108,7 +108,9 @@ TEST_F(SplitLayoutTest, AnEmptySourceGivesARecordOnly) {
     std::vector<uint8_t> first = ReadOut("part.000");
     EXPECT_EQ(first.size(), kRecord);
     StoredRecord r = ParseRecord(first);
-    EXPECT_EQ(r.pieceCount, 0);
+    // One piece, so that every reader takes the set: it joins to an empty file.
+    EXPECT_EQ(r.pieceCount, 1);
+    EXPECT_EQ(r.originalSize, 0u);
     EXPECT_EQ(r.originalCrc, 0u);
 }
 
@@ -138,6 +140,27 @@ TEST_F(SplitLayoutTest, TheXorPositionRunsOnAcrossBuffersAndPieces) {
     }
 }
 
+// The copy applies the simple cipher, so that is what the record names,
+// whichever choice the Options page shows: a set recorded as Blowfish but
+// XORed could never be joined.
+TEST_F(SplitLayoutTest, TheRecordNamesTheCipherTheCopyApplied) {
+    std::vector<uint8_t> source = MakeSource(600000);
+    page.encrypt = true;
+    page.password = "Secret7";
+    for (auto [simple, blowfish] : {std::pair{true, false}, {false, true}, {true, true}, {false, false}}) {
+        SCOPED_TRACE(std::to_string(simple) + std::to_string(blowfish));
+        options.simpleCipher = simple;
+        options.blowfishCipher = blowfish;
+        ASSERT_EQ(Run(), JobOutcome::Succeeded);
+        EXPECT_EQ(ParseRecord(ReadOut("part.000")).cipherKind, 1);
+        std::vector<uint8_t> stream = PlainStream(*this, OutFiles());
+        ASSERT_EQ(stream.size(), source.size());
+        for (size_t i = 0; i < source.size(); ++i) {
+            ASSERT_EQ(stream[i], static_cast<uint8_t>(source[i] ^ page.password[i % 7])) << "byte " << i;
+        }
+    }
+}
+
 TEST_F(SplitLayoutTest, TheDeleteOptionIsReadAtTheEnd) {
     MakeSource(600000);
     // Ticked while the copy runs: it still counts.
@@ -153,7 +176,7 @@ TEST_F(SplitLayoutTest, ThePageIsReadyAgainAfterwards) {
     MakeSource(1000);
     page.buttonText = "&Stop";
     ASSERT_EQ(Run(), JobOutcome::Succeeded);
-    EXPECT_FALSE(page.running.load());
+    EXPECT_FALSE(page.job.Busy());
     EXPECT_EQ(page.buttonText, msg::kSplitButton);
     EXPECT_TRUE(page.focused.empty());
 }

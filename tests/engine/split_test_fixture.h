@@ -185,6 +185,7 @@ public:
 
     JobOutcome Run() {
         SplitContext context{page, options, prompter, progress, sfx, *stubImage, threads};
+        page.job.Begin();
         return SplitThreadEntry(context);
     }
 

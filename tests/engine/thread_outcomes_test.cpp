@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "common/little_endian.h"
 #include "common/lzo_block.h"
 #include "tests/engine/join_fixture.h"
 #include "tests/engine/split_test_fixture.h"
@@ -81,7 +82,7 @@ void RoomForPieces(SplitRun& run, int pieces) {
 void StopAfterReports(FakeJobPage& page, HookedProgress& progress, int reports) {
     auto seen = std::make_shared<int>(0);
     progress.onPosition = [&page, seen, reports](uint32_t p) {
-        if (p > 0 && ++*seen == reports) page.running = false;
+        if (p > 0 && ++*seen == reports) page.job.Stop();
     };
 }
 
@@ -108,7 +109,6 @@ protected:
         run.page.compress = true;
         run.page.encrypt = GetParam().encrypt;
         run.page.password = "threads";
-        run.page.running = true;
         run.MakeSource(6 * 409600 + 1234, 3);
         GetParam().arrange(run);
         Result result;
@@ -191,7 +191,6 @@ protected:
         plan.pieceBytes = 400000;
         const PieceSet set = run.Write(plan);
         run.prompter.passwords = {"threads"};
-        run.page.running = true;
         GetParam().arrange(run, set);
         Result result;
         result.outcome = run.Join(run.hooked);

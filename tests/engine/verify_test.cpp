@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/little_endian.h"
 #include "common/lzo_block.h"
 #include "tests/engine/join_fixture.h"
 
@@ -110,6 +111,7 @@ TEST_P(Verify, ReportsAndWritesNothing) {
         prompter.messages.clear();
         prompter.passwords = passwords;
         JoinContext context{page, options, prompter, progress, threads};
+        page.job.Begin();
         EXPECT_EQ(VerifyThreadEntry(context), c.outcome);
         ExpectMessages(c.messages(set));
         EXPECT_TRUE(std::filesystem::is_empty(out));
@@ -118,7 +120,7 @@ TEST_P(Verify, ReportsAndWritesNothing) {
         for (size_t i = 0; i < set.pieces.size(); ++i) {
             EXPECT_EQ(Exists(set.pieces[i]), !(pieceRemoved && i == 2)) << i;
         }
-        EXPECT_FALSE(page.running.load());
+        EXPECT_FALSE(page.job.Busy());
     }
 }
 
@@ -133,6 +135,7 @@ TEST_F(JoinTest, VerifyNeedsNoDestination) {
     Write(plan);
     page.destination.clear();
     JoinContext context{page, options, prompter, progress, threads};
+    page.job.Begin();
     EXPECT_EQ(VerifyThreadEntry(context), JobOutcome::Succeeded);
     ExpectMessages({kVerified});
 }

@@ -77,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prompter.passwords = {"pw"};
     FakeProgress progress;
     JoinContext context{page, options, prompter, progress};
+    page.job.Begin();
     JobOutcome outcome = JoinThreadEntry(context);
 
     if (outcome == JobOutcome::Succeeded) {

@@ -14,10 +14,10 @@ Answer FakePrompter::Message(const std::string& text, const std::string& caption
     return m.answer;
 }
 
-std::string FakePrompter::AskPassword() {
+PasswordReply FakePrompter::AskPassword(SecretString& password) {
     ++passwordPrompts;
-    if (passwords.empty()) return std::string();
-    std::string p = passwords.front();
+    if (passwords.empty()) return whenOut;
+    password = SecretString(passwords.front());
     passwords.pop_front();
-    return p;
+    return PasswordReply::Given;
 }

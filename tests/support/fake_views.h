@@ -3,7 +3,6 @@
 // and record every message, status text and focus request.
 #pragma once
 
-#include <atomic>
 #include <deque>
 #include <functional>
 #include <string>
@@ -22,8 +21,9 @@ class FakePrompter : public IPrompter {
 public:
     // Answers for Yes/No questions, in order; when they run out: No.
     std::deque<Answer> answers;
-    // Passwords for the prompt, in order; when they run out: "" (cancel).
+    // Passwords for the prompt, in order; when they run out: `whenOut`.
     std::deque<std::string> passwords;
+    PasswordReply whenOut = PasswordReply::Cancelled;
     // Called before each answer is taken, e.g. to put a missing piece in
     // place while the question is "on screen".
     std::function<void(const RecordedMessage&)> onMessage;
@@ -32,7 +32,7 @@ public:
     int passwordPrompts = 0;
 
     Answer Message(const std::string& text, const std::string& caption, unsigned style) override;
-    std::string AskPassword() override;
+    PasswordReply AskPassword(SecretString& password) override;
 
     // The last message, or an empty one.
     RecordedMessage Last() const { return messages.empty() ? RecordedMessage{} : messages.back(); }
@@ -72,7 +72,8 @@ public:
 
 class FakeJobPage {
 public:
-    std::atomic<bool> running{false};
+    // Begin() is the front end's, before each run.
+    JobState job;
     std::vector<Field> focused;
     std::string buttonText;
 };
@@ -91,7 +92,7 @@ public:
     bool selfJoining = false;
     bool keepExtension = false;
 
-    std::atomic<bool>& Running() override { return running; }
+    JobState& Job() override { return job; }
     void FocusField(Field f) override { focused.push_back(f); }
     void SetButtonText(const std::string& t) override { buttonText = t; }
     bool BySize() override { return bySize; }
@@ -99,7 +100,7 @@ public:
     void ClearSizeOrCount() override { sizeOrCount.clear(); }
     bool UnitKb() override { return unitKb; }
     bool Encrypt() override { return encrypt; }
-    std::string Password() override { return password; }
+    SecretString Password() override { return SecretString(password); }
     std::string SourcePath() override { return source; }
     std::string DestinationFolder() override { return destination; }
     std::string BaseName() override { return baseName; }
@@ -115,7 +116,7 @@ public:
     std::string fileInformation;
     int fileInformationWrites = 0;
 
-    std::atomic<bool>& Running() override { return running; }
+    JobState& Job() override { return job; }
     void FocusField(Field f) override { focused.push_back(f); }
     void SetButtonText(const std::string& t) override { buttonText = t; }
     std::string SourcePath() override { return source; }

@@ -5,12 +5,13 @@
 
 #include "common/crc32.h"
 #include "common/file_info.h"
+#include "common/little_endian.h"
 #include "common/md5.h"
 #include "common/piece_names.h"
 #include "platform/platform.h"
 
 uint32_t Crc32Of(const std::vector<uint8_t>& bytes) {
-    return Crc32UpdateTable(0xFFFFFFFFu, bytes.data(), bytes.size()) ^ 0xFFFFFFFFu;
+    return ~Crc32UpdateTable(kCrc32Initial, bytes.data(), bytes.size());
 }
 
 std::vector<uint8_t> EncryptStream(const std::vector<uint8_t>& plain, uint8_t cipherKind,

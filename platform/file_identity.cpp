@@ -1,0 +1,36 @@
+#include "platform/file_identity.h"
+
+#include "platform/native_io.h"
+
+#include <algorithm>
+
+namespace platform {
+
+OverwriteResult OpenForOverwrite(File& file, const std::string& path, const std::vector<FileIdentity>& keep) {
+    if (!file.Open(path, OpenMode::WriteKeep)) {
+        // The POSIX open refuses a link itself; say so rather than "failed".
+        const ErrorCode error = LastError();
+        if (QueryFileKind(path, false) == FileKind::Link) return OverwriteResult::IsLink;
+        native::SetLastError(error);
+        return OverwriteResult::Failed;
+    }
+    OverwriteResult refusal = OverwriteResult::Opened;
+    FileIdentity identity;
+    switch (QueryFileKind(file)) {
+        case FileKind::Regular: break;
+        case FileKind::Link: refusal = OverwriteResult::IsLink; break;
+        default: refusal = OverwriteResult::NotAFile; break;
+    }
+    if (refusal == OverwriteResult::Opened) {
+        if (!QueryFileIdentity(file, identity)) {
+            refusal = OverwriteResult::Failed;
+        } else if (std::find(keep.begin(), keep.end(), identity) != keep.end()) {
+            refusal = OverwriteResult::Protected;
+        }
+    }
+    if (refusal == OverwriteResult::Opened && !file.Truncate()) refusal = OverwriteResult::Failed;
+    if (refusal != OverwriteResult::Opened) file.Close();
+    return refusal;
+}
+
+}  // namespace platform

@@ -1,0 +1,284 @@
+#include "tests/gui/driver/gui_driver.h"
+
+#include <algorithm>
+
+namespace guidriver {
+
+namespace {
+
+constexpr DWORD kPollMs = 25;
+
+// Message boxes: the text is static 0xFFFF; the icon a static of its own.
+constexpr int kMessageBoxTextId = 0xFFFF;
+constexpr int kMessageBoxIconIds[] = {0x0440, 0x0014};
+
+bool Matches(const WindowInfo& window, const std::string& className, const std::string& title) {
+    return (className.empty() || window.className == className) && (title.empty() || window.title == title);
+}
+
+// The pixels of `window` as the screen shows it, 32-bit rows top down.
+std::vector<uint32_t> CapturePixels(HDC source, int x, int y, int width, int height) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = -height;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC memory = ::CreateCompatibleDC(source);
+    HBITMAP bitmap = ::CreateDIBSection(memory, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width, height, source, x, y, SRCCOPY);
+    ::GdiFlush();
+    std::copy(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + pixels.size(), pixels.begin());
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    for (uint32_t& p : pixels) p &= 0xFFFFFF;
+    return pixels;
+}
+
+// Which standard icon a message box shows: its pixels on the screen against
+// each standard icon drawn here on the same background.
+MessageBoxInfo::Icon RecogniseIcon(HWND control) {
+    RECT rect;
+    ::GetWindowRect(control, &rect);
+    const int width = std::min<int>(rect.right - rect.left, ::GetSystemMetrics(SM_CXICON));
+    const int height = std::min<int>(rect.bottom - rect.top, ::GetSystemMetrics(SM_CYICON));
+    if (width <= 0 || height <= 0) return MessageBoxInfo::Icon::Other;
+    HDC screen = ::GetDC(nullptr);
+    const std::vector<uint32_t> shown = CapturePixels(screen, rect.left, rect.top, width, height);
+    const COLORREF background = ::GetPixel(screen, rect.left, rect.top);
+
+    struct Candidate {
+        LPCSTR id;
+        MessageBoxInfo::Icon icon;
+    } const candidates[] = {{IDI_HAND, MessageBoxInfo::Icon::Error},
+                            {IDI_EXCLAMATION, MessageBoxInfo::Icon::Warning},
+                            {IDI_ASTERISK, MessageBoxInfo::Icon::Information},
+                            {IDI_QUESTION, MessageBoxInfo::Icon::Question}};
+    MessageBoxInfo::Icon best = MessageBoxInfo::Icon::Other;
+    size_t fewest = shown.size() / 10;  // more differing pixels than this: no match
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP canvas = ::CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = ::SelectObject(memory, canvas);
+    for (const Candidate& candidate : candidates) {
+        RECT all = {0, 0, width, height};
+        HBRUSH brush = ::CreateSolidBrush(background);
+        ::FillRect(memory, &all, brush);
+        ::DeleteObject(brush);
+        ::DrawIconEx(memory, 0, 0, ::LoadIconA(nullptr, candidate.id), 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
+        const std::vector<uint32_t> drawn = CapturePixels(memory, 0, 0, width, height);
+        size_t differing = 0;
+        for (size_t i = 0; i < shown.size(); ++i) differing += shown[i] != drawn[i] ? 1 : 0;
+        if (differing < fewest) {
+            fewest = differing;
+            best = candidate.icon;
+        }
+    }
+    ::SelectObject(memory, old);
+    ::DeleteObject(canvas);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return best;
+}
+
+}  // namespace
+
+std::string WindowsPath(const std::string& path) {
+    if (path.empty() || path[0] != '/') return path;
+    std::string result = "Z:" + path;
+    std::replace(result.begin(), result.end(), '/', '\\');
+    return result;
+}
+
+Process::~Process() {
+    Kill();
+    if (m_info.hThread != nullptr) ::CloseHandle(m_info.hThread);
+    if (m_info.hProcess != nullptr) ::CloseHandle(m_info.hProcess);
+}
+
+bool Process::Start(const std::string& program, const std::string& arguments, const std::string& workingFolder) {
+    std::string commandLine = "\"" + WindowsPath(program) + "\"";
+    if (!arguments.empty()) commandLine += " " + arguments;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    const std::string folder = WindowsPath(workingFolder);
+    return ::CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                            folder.empty() ? nullptr : folder.c_str(), &startup, &m_info) != 0;
+}
+
+bool Process::Running() const {
+    return m_info.hProcess != nullptr && ::WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+bool Process::WaitForExit(DWORD milliseconds) {
+    return m_info.hProcess != nullptr && ::WaitForSingleObject(m_info.hProcess, milliseconds) == WAIT_OBJECT_0;
+}
+
+DWORD Process::ExitCode() const {
+    DWORD code = STILL_ACTIVE;
+    if (m_info.hProcess != nullptr) ::GetExitCodeProcess(m_info.hProcess, &code);
+    return code;
+}
+
+void Process::Kill() {
+    if (Running()) {
+        ::TerminateProcess(m_info.hProcess, 99);
+        ::WaitForSingleObject(m_info.hProcess, 5000);
+    }
+}
+
+std::string ClassName(HWND window) {
+    char name[256] = {};
+    ::GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::string Text(HWND window) {
+    if (window == nullptr) return std::string();
+    DWORD_PTR length = 0;
+    if (!::SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return std::string();
+    std::string text(length + 1, '\0');
+    DWORD_PTR got = 0;
+    ::SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG,
+                          5000, &got);
+    text.resize(std::min<size_t>(got, length));
+    return text;
+}
+
+std::string ItemText(HWND dialog, int id) { return Text(::GetDlgItem(dialog, id)); }
+
+void SetItemText(HWND dialog, int id, const std::string& text) {
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutA(::GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                          SMTO_ABORTIFHUNG, 5000, &ignored);
+}
+
+bool ItemVisible(HWND dialog, int id) {
+    HWND item = ::GetDlgItem(dialog, id);
+    return item != nullptr && (::GetWindowLongA(item, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+HWND FocusedControl(HWND window) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+std::vector<WindowInfo> TopLevelWindows(DWORD processId, bool visibleOnly) {
+    struct Search {
+        DWORD processId;
+        bool visibleOnly;
+        std::vector<WindowInfo> found;
+    } search{processId, visibleOnly, {}};
+    ::EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(context);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            if (owner != s->processId) return TRUE;
+            WindowInfo info;
+            info.handle = window;
+            info.visible = ::IsWindowVisible(window) != 0;
+            if (s->visibleOnly && !info.visible) return TRUE;
+            info.className = ClassName(window);
+            char title[512] = {};
+            ::GetWindowTextA(window, title, sizeof title);
+            info.title = title;
+            s->found.push_back(info);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForWindow(const Process& process, const std::string& className, const std::string& title,
+                   DWORD timeoutMs) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        for (const WindowInfo& window : TopLevelWindows(process.Id()))
+            if (Matches(window, className, title)) return window.handle;
+        if (!process.Running() || ::GetTickCount() - start > timeoutMs) return nullptr;
+        ::Sleep(kPollMs);
+    }
+}
+
+HWND WaitForNewWindow(const Process& process, const std::vector<HWND>& known, DWORD timeoutMs) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        for (const WindowInfo& window : TopLevelWindows(process.Id())) {
+            if (std::find(known.begin(), known.end(), window.handle) == known.end()) return window.handle;
+        }
+        if (!process.Running() || ::GetTickCount() - start > timeoutMs) return nullptr;
+        ::Sleep(kPollMs);
+    }
+}
+
+bool WaitForWindowGone(HWND window, DWORD timeoutMs) {
+    const DWORD start = ::GetTickCount();
+    while (::IsWindow(window) && ::IsWindowVisible(window)) {
+        if (::GetTickCount() - start > timeoutMs) return false;
+        ::Sleep(kPollMs);
+    }
+    return true;
+}
+
+void PressButton(HWND dialog, int id) {
+    HWND button = ::GetDlgItem(dialog, id);
+    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+}
+
+void PressKey(HWND window, UINT virtualKey) {
+    const LPARAM scan = static_cast<LPARAM>(::MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC)) << 16;
+    ::PostMessageA(window, WM_KEYDOWN, virtualKey, scan | 1);
+    ::PostMessageA(window, WM_KEYUP, virtualKey, scan | 1 | (1u << 30) | (1u << 31));
+}
+
+bool IsMessageBox(HWND window) {
+    return ClassName(window) == "#32770" && ::GetDlgItem(window, kMessageBoxTextId) != nullptr;
+}
+
+MessageBoxInfo ReadMessageBox(HWND box) {
+    MessageBoxInfo info;
+    char caption[512] = {};
+    ::GetWindowTextA(box, caption, sizeof caption);
+    info.caption = caption;
+    info.text = ItemText(box, kMessageBoxTextId);
+    for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO}) {
+        if (ItemVisible(box, id)) info.buttons.push_back(id);
+    }
+    info.icon = MessageBoxInfo::Icon::None;
+    for (int id : kMessageBoxIconIds) {
+        HWND control = ::GetDlgItem(box, id);
+        DWORD_PTR icon = 0;
+        if (control == nullptr || !ItemVisible(box, id) ||
+            !::SendMessageTimeoutA(control, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 5000, &icon) || icon == 0)
+            continue;
+        info.icon = RecogniseIcon(control);
+    }
+    return info;
+}
+
+const char* IconName(MessageBoxInfo::Icon icon) {
+    switch (icon) {
+        case MessageBoxInfo::Icon::None: return "none";
+        case MessageBoxInfo::Icon::Error: return "error";
+        case MessageBoxInfo::Icon::Warning: return "warning";
+        case MessageBoxInfo::Icon::Information: return "information";
+        case MessageBoxInfo::Icon::Question: return "question";
+        case MessageBoxInfo::Icon::Other: return "icon";
+    }
+    return "?";
+}
+
+RECT WindowRect(HWND window) {
+    RECT rect = {};
+    ::GetWindowRect(window, &rect);
+    return rect;
+}
+
+}  // namespace guidriver

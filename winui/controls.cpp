@@ -1,0 +1,55 @@
+#include "winui/controls.h"
+
+#include <vector>
+
+namespace winui {
+
+std::string Text(HWND window) {
+    const LRESULT length = ::SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
+    if (length <= 0) return std::string();
+    std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
+    const LRESULT got =
+        ::SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()));
+    return std::string(text.data(), got > 0 ? static_cast<size_t>(got) : 0);
+}
+
+void SetText(HWND window, const std::string& text) {
+    ::SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::string ItemText(HWND dialog, int id) { return Text(::GetDlgItem(dialog, id)); }
+
+void SetItemText(HWND dialog, int id, const std::string& text) { SetText(::GetDlgItem(dialog, id), text); }
+
+bool IsChecked(HWND dialog, int id) {
+    return ::SendMessageA(::GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void SetChecked(HWND dialog, int id, bool checked) {
+    ::SendMessageA(::GetDlgItem(dialog, id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void ShowItem(HWND dialog, int id, bool visible) { ::ShowWindow(::GetDlgItem(dialog, id), visible ? SW_SHOW : SW_HIDE); }
+
+void EnableItem(HWND dialog, int id, bool enabled) { ::EnableWindow(::GetDlgItem(dialog, id), enabled); }
+
+void FocusItem(HWND dialog, int id) {
+    ::SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(dialog, id)), TRUE);
+}
+
+void CenterWindow(HWND window) {
+    RECT frame;
+    if (!::GetWindowRect(window, &frame)) return;
+    RECT area;
+    HWND owner = ::GetWindow(window, GW_OWNER);
+    if (owner == nullptr || !::GetWindowRect(owner, &area)) {
+        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    }
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    const int x = area.left + ((area.right - area.left) - width) / 2;
+    const int y = area.top + ((area.bottom - area.top) - height) / 2;
+    ::SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace winui
