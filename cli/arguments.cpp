@@ -274,14 +274,6 @@ private:
 
 }  // namespace
 
-const std::vector<SizePreset>& SizePresets() {
-    static const std::vector<SizePreset> presets = {
-        {"floppy", "1350", true}, {"zip100", "98", false}, {"zip250", "245", false},
-        {"dvd", "4800", false},   {"cd650", "648", false}, {"cd700", "699", false},
-    };
-    return presets;
-}
-
 ParseResult ParseArguments(const std::vector<std::string>& args) {
     if (args.empty()) return UsageError("no command given");
     const std::string& first = args[0];
@@ -311,11 +303,6 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
         }
     }
     return CommandParser(*command, rest).Parse();
-}
-
-std::string DefaultBaseName(const std::string& path) {
-    const std::string name = paths::FileName(path);
-    return "S_" + name.substr(0, name.find('.'));
 }
 
 std::string DestinationFor(const CliArguments& arguments) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/split_defaults.h"
+
 enum class Command { Split, Join, Info, Verify };
 
 // Everything the pages and the options would hold, as given on the command
@@ -46,16 +48,6 @@ struct ParseResult {
 // `args` without the program name.
 ParseResult ParseArguments(const std::vector<std::string>& args);
 
-// A size preset by name ("floppy", "zip100", ...): number text and unit.
-struct SizePreset {
-    const char* name;
-    const char* sizeText;
-    bool unitKb;
-};
-const std::vector<SizePreset>& SizePresets();
-
-// "S_" and the file name of `path` cut before its first '.'.
-std::string DefaultBaseName(const std::string& path);
 // The destination the jobs get: the one given, or the source's folder.
 std::string DestinationFor(const CliArguments& arguments);
 std::string BaseNameFor(const CliArguments& arguments);

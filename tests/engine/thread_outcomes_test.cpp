@@ -87,16 +87,16 @@ void StopAfterReports(FakeJobPage& page, HookedProgress& progress, int reports) 
 }
 
 const SplitScenario kSplitScenarios[] = {
-    {"WriteFaultInALaterPiece", false, JobOutcome::Failed,
+    {"WriteFaultInALaterPiece", false, JobOutcome::WriteFailed,
      [](SplitRun&) { platform::InjectWriteFaultForTesting("part.002", 100); }},
-    {"WriteFaultInTheFirstPiece", true, JobOutcome::Failed,
+    {"WriteFaultInTheFirstPiece", true, JobOutcome::WriteFailed,
      [](SplitRun&) { platform::InjectWriteFaultForTesting("part.000", 300000); }},
     {"StopInTheMiddle", false, JobOutcome::Stopped,
      [](SplitRun& r) { StopAfterReports(r.page, r.progress, 5); }},
     {"StopInTheMiddleEncrypted", true, JobOutcome::Stopped,
      [](SplitRun& r) { StopAfterReports(r.page, r.progress, 4); }},
-    {"DiskRefusedForTheThirdPiece", false, JobOutcome::Aborted, [](SplitRun& r) { RoomForPieces(r, 2); }},
-    {"PieceCannotBeCreated", true, JobOutcome::Failed,
+    {"DiskRefusedForTheThirdPiece", false, JobOutcome::Declined, [](SplitRun& r) { RoomForPieces(r, 2); }},
+    {"PieceCannotBeCreated", true, JobOutcome::WriteFailed,
      [](SplitRun& r) { platform::MakeFolder(r.Out("part.003")); }},
 };
 
@@ -162,15 +162,15 @@ void DamageSecondBlock(const PieceSet& set, size_t index) {
 }
 
 const JoinScenario kJoinScenarios[] = {
-    {"DamagedBlockInTheThirdPiece", false, JobOutcome::Failed,
+    {"DamagedBlockInTheThirdPiece", false, JobOutcome::DamagedSet,
      [](JoinRun&, const PieceSet& set) { DamageSecondBlock(set, 2); }},
-    {"DamagedBlockInTheFirstPiece", true, JobOutcome::Failed,
+    {"DamagedBlockInTheFirstPiece", true, JobOutcome::DamagedSet,
      [](JoinRun&, const PieceSet& set) { DamageSecondBlock(set, 0); }},
     {"StopInTheMiddle", false, JobOutcome::Stopped,
      [](JoinRun& r, const PieceSet&) { StopAfterReports(r.page, r.hooked, 7); }},
-    {"OutputWriteFault", true, JobOutcome::Failed,
+    {"OutputWriteFault", true, JobOutcome::WriteFailed,
      [](JoinRun&, const PieceSet&) { platform::InjectWriteFaultForTesting("original.bin", 1000000); }},
-    {"MissingPieceAnsweredNo", false, JobOutcome::Aborted,
+    {"MissingPieceAnsweredNo", false, JobOutcome::Declined,
      [](JoinRun&, const PieceSet& set) { platform::RemoveFile(set.pieces[3]); }},
     {"WrongPassword", true, JobOutcome::VerifyFailed,
      [](JoinRun& r, const PieceSet&) { r.prompter.passwords = {"wrong"}; }},

@@ -54,7 +54,7 @@ const VerifyCase kCases[] = {
          const std::vector<uint8_t> piece = ReadWholeFile(set.pieces[1]);
          FlipByte(set.pieces[1], kBlockHeaderBytes + LoadLe32(piece.data()) + 3);
      },
-     JobOutcome::Failed,
+     JobOutcome::DamagedSet,
      [](const PieceSet& set) {
          const std::vector<uint8_t> piece = ReadWholeFile(set.pieces[1]);
          const uint64_t second = kBlockHeaderBytes + LoadLe32(piece.data());
@@ -68,14 +68,14 @@ const VerifyCase kCases[] = {
          std::fill(piece.begin() + body, piece.begin() + body + LoadLe32(piece.data() + set.recordLength), 0);
          WriteWholeFile(set.First(), piece);
      },
-     JobOutcome::Failed,
+     JobOutcome::DamagedSet,
      [](const PieceSet& set) {
          return std::vector<ExpectedMessage>{
              {DamagedAt(set.First(), set.recordLength), msg::kError, kStyleOk | kIconError}};
      }},
     // Also without a checksum a missing piece shows.
     {"MissingPieceAnsweredNo", true, false, false,
-     [](const PieceSet& set, JoinTest&) { platform::RemoveFile(set.pieces[2]); }, JobOutcome::Aborted,
+     [](const PieceSet& set, JoinTest&) { platform::RemoveFile(set.pieces[2]); }, JobOutcome::Declined,
      [](const PieceSet& set) {
          return std::vector<ExpectedMessage>{{MissingPrompt(set.pieces[2]), msg::kError, kStyleYesNo},
                                              {msg::kAborted, msg::kWarning, kStyleOk | kIconWarning}};
