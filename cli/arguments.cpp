@@ -83,6 +83,23 @@ const std::vector<OptionDef>& KnownOptions() {
         {"--keep-ext", false, kSplitOnly,
          [](CliArguments& a, const std::string&) { a.keepExtension = true; }},
         {"--sfx", false, kSplitOnly, [](CliArguments& a, const std::string&) { a.selfJoining = true; }},
+        {"--sfx-comment", true, kSplitOnly,
+         [](CliArguments& a, const std::string& v) { a.sfx.commentFile = NativePath(v); }},
+        {"--sfx-comment-title", true, kSplitOnly,
+         [](CliArguments& a, const std::string& v) { a.sfx.commentTitle = v; }},
+        {"--sfx-license", true, kSplitOnly,
+         [](CliArguments& a, const std::string& v) { a.sfx.licenseFile = NativePath(v); }},
+        {"--sfx-license-title", true, kSplitOnly,
+         [](CliArguments& a, const std::string& v) { a.sfx.licenseTitle = v; }},
+        {"--sfx-silent", false, kSplitOnly, [](CliArguments& a, const std::string&) { a.sfx.silent = true; }},
+        {"--sfx-extract-path", true, kSplitOnly,
+         [](CliArguments& a, const std::string& v) { a.sfx.extractPath = NativePath(v); }},
+        {"--sfx-overwrite", false, kSplitOnly,
+         [](CliArguments& a, const std::string&) { a.sfx.overwrite = true; }},
+        {"--sfx-autorun", true, kSplitOnly,
+         [](CliArguments& a, const std::string& v) { a.sfx.autorunCommand = v; }},
+        {"--sfx-icon", true, kSplitOnly,
+         [](CliArguments& a, const std::string& v) { a.sfx.iconFile = NativePath(v); }},
         {"--crc", false, kSplitOnly, [](CliArguments& a, const std::string&) { a.crc = true; }},
         {"--no-crc", false, kSplitOnly, [](CliArguments& a, const std::string&) { a.crc = false; }},
         {"--buffer-kb", true, kSplitJoin,
@@ -255,6 +272,8 @@ private:
         // A password file without --encrypt would silently give a plain set.
         if (m_command == Command::Split && a.passwordFile && !a.encrypt)
             return Fail("'--password-file' needs '--encrypt'");
+        // The same for the self-joining options without a self-joining set.
+        if (a.sfx.Any() && !a.selfJoining) return Fail("the '--sfx-' options need '--sfx'");
         return true;
     }
 
