@@ -79,9 +79,12 @@ void StreamDecoder::ReadAhead() {
         m_ahead.push_back(index);
         if (chunk.status != ChunkStatus::Data) {
             m_pieceEnded = true;
-        } else if (m_pool) {
-            chunk.unpack = m_pool->Submit([this, &chunk] { return Unpack(chunk); });
+            break;
         }
+        if (m_pool) chunk.unpack = m_pool->Submit([this, &chunk] { return Unpack(chunk); });
+        // The caller's share of the file is read: its next call may be for
+        // another piece, so nothing more is read (and no end is queued).
+        if (m_available == 0) m_pieceEnded = true;
     }
 }
 

@@ -49,10 +49,10 @@ public:
 
     // The next chunk of `piece`, taking at most `available` bytes of it (a
     // stream that ends before the file does, as in a self-joining
-    // executable). A piece starts with the first call and after any call
-    // that gave no Data; from then on the decoder reads it ahead and
-    // `available` is not looked at again. Nothing is read past the status
-    // that ends the piece.
+    // executable). A piece starts with the first call, after a call that
+    // gave no Data, and after the chunk that took its last available byte;
+    // from then on the decoder reads it ahead and `available` is not
+    // looked at again. Nothing is read past the status that ends the piece.
     ChunkStatus ReadChunk(platform::File& piece, uint64_t available = UINT64_MAX);
     // Bytes read (plain) or packed bytes (compressed): what the throttle counts.
     uint32_t ChunkLength() const { return m_chunkLength; }
