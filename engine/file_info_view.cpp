@@ -42,7 +42,7 @@ FileInfoResult ViewFileInformation(IJoinPageView& page, IPrompter& prompter) {
     platform::File file;
     if (!file.Open(path, platform::OpenMode::Read)) return Refuse(prompter, msg::kSourceFilesNotFound);
     RecordScope scope;
-    const bool readOk = SerializeFileInfo(&file, path, scope.record, false);
+    const bool readOk = SerializeFileInfo(&file, path, scope.record, false, RecordTexts::Skip);
     file.Close();
 
     const FileInfoRecord& record = scope.record;
