@@ -4,6 +4,7 @@
 
 #include "common/paths.h"
 #include "common/piece_names.h"
+#include "common/printable.h"
 #include "platform/file_identity.h"
 #include "platform/platform.h"
 
@@ -43,6 +44,9 @@ std::optional<std::string> PlainOutputName(const std::string& recorded) {
     const size_t cut = recorded.find_last_of("/\\:");
     const std::string name = cut == std::string::npos ? recorded : recorded.substr(cut + 1);
     if (name.find_first_not_of(". ") == std::string::npos) return std::nullopt;
+    // A control character in a file name is no name a user gave, and it
+    // would reach terminals as it stands.
+    if (std::any_of(name.begin(), name.end(), [](char c) { return IsControlCharacter(c); })) return std::nullopt;
     if (IsReservedDeviceName(name)) return std::nullopt;
     return name;
 }
