@@ -678,3 +678,14 @@ TEST_F(KelmoraSafety, PasswordWithAZeroByteIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Kelmora, HelpSaysWhatTheSimpleCipherIsWorth) {
+    const ProgramResult r = Run({"split", "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("easy to crack"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("does not protect it from anyone who tries"), std::string::npos) << r.out;
+}
+
+}  // namespace
