@@ -81,6 +81,23 @@ const std::vector<OptionDef>& KnownOptions() {
         {"--keep-ext", false, true, false,
          [](CliArguments& a, const std::string&) { a.keepExtension = true; }},
         {"--sfx", false, true, false, [](CliArguments& a, const std::string&) { a.selfJoining = true; }},
+        {"--sfx-comment", true, true, false,
+         [](CliArguments& a, const std::string& v) { a.sfx.commentFile = NativePath(v); }},
+        {"--sfx-comment-title", true, true, false,
+         [](CliArguments& a, const std::string& v) { a.sfx.commentTitle = v; }},
+        {"--sfx-license", true, true, false,
+         [](CliArguments& a, const std::string& v) { a.sfx.licenseFile = NativePath(v); }},
+        {"--sfx-license-title", true, true, false,
+         [](CliArguments& a, const std::string& v) { a.sfx.licenseTitle = v; }},
+        {"--sfx-silent", false, true, false, [](CliArguments& a, const std::string&) { a.sfx.silent = true; }},
+        {"--sfx-extract-path", true, true, false,
+         [](CliArguments& a, const std::string& v) { a.sfx.extractPath = NativePath(v); }},
+        {"--sfx-overwrite", false, true, false,
+         [](CliArguments& a, const std::string&) { a.sfx.overwrite = true; }},
+        {"--sfx-autorun", true, true, false,
+         [](CliArguments& a, const std::string& v) { a.sfx.autorunCommand = v; }},
+        {"--sfx-icon", true, true, false,
+         [](CliArguments& a, const std::string& v) { a.sfx.iconFile = NativePath(v); }},
         {"--crc", false, true, false, [](CliArguments& a, const std::string&) { a.crc = true; }},
         {"--no-crc", false, true, false, [](CliArguments& a, const std::string&) { a.crc = false; }},
         {"--buffer-kb", true, true, true,
@@ -239,6 +256,8 @@ private:
         // A password file without --encrypt would silently give a plain set.
         if (m_command == Command::Split && a.passwordFile && !a.encrypt)
             return Fail("'--password-file' needs '--encrypt'");
+        // The same for the self-joining options without a self-joining set.
+        if (a.sfx.Any() && !a.selfJoining) return Fail("the '--sfx-' options need '--sfx'");
         return true;
     }
 
@@ -257,14 +276,6 @@ private:
 };
 
 }  // namespace
-
-const std::vector<SizePreset>& SizePresets() {
-    static const std::vector<SizePreset> presets = {
-        {"floppy", "1350", true}, {"zip100", "98", false}, {"zip250", "245", false},
-        {"dvd", "4800", false},   {"cd650", "648", false}, {"cd700", "699", false},
-    };
-    return presets;
-}
 
 ParseResult ParseArguments(const std::vector<std::string>& args) {
     if (args.empty()) return UsageError("no command given");
@@ -295,11 +306,6 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
         }
     }
     return CommandParser(*command, rest).Parse();
-}
-
-std::string DefaultBaseName(const std::string& path) {
-    const std::string name = paths::FileName(path);
-    return "S_" + name.substr(0, name.find('.'));
 }
 
 std::string DestinationFor(const CliArguments& arguments) {

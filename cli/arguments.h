@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/sfx_options.h"
+#include "engine/split_defaults.h"
+
 enum class Command { Split, Join, Info };
 
 // Everything the pages and the options would hold, as given on the command
@@ -25,6 +28,7 @@ struct CliArguments {
     bool compress = false;
     bool keepExtension = false;
     bool selfJoining = false;
+    SfxOptions sfx;  // --sfx-*: only with --sfx
     bool crc = true;
     std::string bufferKbText = "500";
     std::string rateText = "25";
@@ -45,16 +49,6 @@ struct ParseResult {
 // `args` without the program name.
 ParseResult ParseArguments(const std::vector<std::string>& args);
 
-// A size preset by name ("floppy", "zip100", ...): number text and unit.
-struct SizePreset {
-    const char* name;
-    const char* sizeText;
-    bool unitKb;
-};
-const std::vector<SizePreset>& SizePresets();
-
-// "S_" and the file name of `path` cut before its first '.'.
-std::string DefaultBaseName(const std::string& path);
 // The destination the jobs get: the one given, or the source's folder.
 std::string DestinationFor(const CliArguments& arguments);
 std::string BaseNameFor(const CliArguments& arguments);

@@ -8,11 +8,12 @@ packages=(
   build-essential cmake ninja-build pkg-config
   liblzo2-dev libgtest-dev googletest
   g++-mingw-w64-x86-64 mingw-w64-tools libwine-dev
-  wine64 wine xvfb xauth
+  wine64 wine xvfb xauth fonts-wine imagemagick
   zlib1g-dev libssl-dev
   clang libclang-rt-14-dev
   dpkg-dev lzop time bc
-  nsis
+  python3
+  nsis man-db
 )
 
 missing=()
@@ -53,10 +54,26 @@ if [ ! -f "$lzo_dir/src/lzo1x_1.c" ]; then
   echo "bootstrap: LZO source ready"
 fi
 
+# Screenshots also render the help page.
+if [ "${1:-}" = "--screenshots" ]; then
+  for p in chromium x11-apps; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' && continue
+    as_root apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends chromium x11-apps
+    break
+  done
+fi
+
 # A Wine prefix of our own, made once.
 export WINEPREFIX="${WINEPREFIX:-$here/.deps/wineprefix}"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "bootstrap: creating the Wine prefix"
   WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1 || true
   wineserver -w 2>/dev/null || true
+fi
+# Wine's own fonts (Tahoma for "MS Shell Dlg") where this Wine build looks
+# for them: the prefix's font folder.
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+if [ -d /usr/share/wine/fonts ] && [ -d "$fonts" ] && [ ! -e "$fonts/tahoma.ttf" ]; then
+  for f in /usr/share/wine/fonts/*.ttf; do ln -sf "$f" "$fonts/"; done
 fi

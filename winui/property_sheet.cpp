@@ -57,10 +57,20 @@ INT_PTR PropertySheet::RunModal(HWND owner) { return Run(owner, PSH_NOAPPLYNOW);
 
 HWND PropertySheet::CreateChild(HWND parent, int x, int y) {
     if (Run(parent, PSH_MODELESS | PSH_USECALLBACK | PSH_NOAPPLYNOW) <= 0) return nullptr;
-    // The sheet's own buttons have no place inside another window.
+    // The sheet's own buttons have no place inside another window: the
+    // sheet ends above them, and they can be neither seen nor pressed.
+    RECT sheet = {};
+    RECT button = {};
+    HWND ok = ::GetDlgItem(m_hwnd, IDOK);
+    if (ok != nullptr && ::GetWindowRect(m_hwnd, &sheet) && ::GetWindowRect(ok, &button) && button.top > sheet.top) {
+        ::SetWindowPos(m_hwnd, nullptr, 0, 0, sheet.right - sheet.left, button.top - sheet.top,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     for (int id : {IDOK, IDCANCEL, IDHELP, 0x3021 /* Apply */}) {
-        HWND button = ::GetDlgItem(m_hwnd, id);
-        if (button != nullptr) ::ShowWindow(button, SW_HIDE);
+        HWND control = ::GetDlgItem(m_hwnd, id);
+        if (control == nullptr) continue;
+        ::ShowWindow(control, SW_HIDE);
+        ::EnableWindow(control, FALSE);
     }
     ::SetWindowPos(m_hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return m_hwnd;
@@ -95,15 +105,18 @@ int CALLBACK PropertySheet::ChildSheetCallback(HWND, UINT message, LPARAM lParam
     if (message != PSCB_PRECREATE || lParam == 0) return 0;
     // Make the sheet's own template a child control before it is created.
     const DWORD childStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | DS_CONTROL | DS_3DLOOK;
+    // The font bits stay: they tell the template's reader that a font
+    // follows the caption.
+    const DWORD keptStyle = DS_SETFONT | DS_FIXEDSYS;
     auto* words = reinterpret_cast<WORD*>(lParam);
     if (words[0] == 1 && words[1] == 0xFFFF) {
         // DLGTEMPLATEEX: version, signature, helpId, exStyle, style.
         auto* ex = reinterpret_cast<DWORD*>(words + 4);
         ex[0] |= WS_EX_CONTROLPARENT;
-        ex[1] = childStyle;
+        ex[1] = (ex[1] & keptStyle) | childStyle;
     } else {
         auto* plain = reinterpret_cast<DLGTEMPLATE*>(lParam);
-        plain->style = childStyle;
+        plain->style = (plain->style & keptStyle) | childStyle;
         plain->dwExtendedStyle |= WS_EX_CONTROLPARENT;
     }
     return 0;

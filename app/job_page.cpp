@@ -1,0 +1,56 @@
+#include "app/job_page.h"
+
+#include <process.h>
+
+#include "engine/messages.h"
+#include "winui/controls.h"
+
+JobPage::JobPage(int templateId, PageServices services, int buttonId, const char* idleLabel)
+    : winui::PropertyPage(templateId), m_services(services), m_buttonId(buttonId), m_idleLabel(idleLabel) {}
+
+void JobPage::OnJobButton() {
+    if (m_job.Running()) {
+        m_job.Stop();
+        SetJobButtonText(m_idleLabel);
+        m_services.progress.SetStatus(msg::kStatusStopped);
+        // The stopped worker may still finish its buffer: no second one
+        // until it has returned.
+        if (m_job.Busy()) winui::EnableItem(Handle(), m_buttonId, false);
+        return;
+    }
+    if (!m_job.Begin()) return;
+    // Labelled before the worker exists, so a worker that ends at once
+    // always has the last word.
+    SetJobButtonText(msg::kStopButton);
+    if (::_beginthread(WorkerEntry, 0, this) == static_cast<uintptr_t>(-1)) {
+        m_job.End();
+        SetJobButtonText(m_idleLabel);
+    }
+}
+
+void __cdecl JobPage::WorkerEntry(void* page) {
+    auto* self = static_cast<JobPage*>(page);
+    self->RunWorker();
+    ::PostMessageA(self->Handle(), kWorkerEndedMessage, 0, 0);
+}
+
+void JobPage::SetJobButtonText(const std::string& text) { winui::SetItemText(Handle(), m_buttonId, text); }
+
+void JobPage::FocusControl(int id) {
+    ::SendMessageA(Handle(), WM_FOCUS_FIELD, reinterpret_cast<WPARAM>(Item(id)), 0);
+}
+
+bool JobPage::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result) {
+    if (message == WM_FOCUS_FIELD) {
+        ::SetFocus(reinterpret_cast<HWND>(wParam));
+        ::SetWindowLongPtrA(Handle(), DWLP_MSGRESULT, 1);
+        result = TRUE;
+        return true;
+    }
+    if (message == kWorkerEndedMessage) {
+        if (!m_job.Busy()) winui::EnableItem(Handle(), m_buttonId, true);
+        result = TRUE;
+        return true;
+    }
+    return false;
+}

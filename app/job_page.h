@@ -1,0 +1,35 @@
+// What the Split and Join pages share: the job state, the Split/Join ↔ Stop
+// button, the worker started with _beginthread, the focus requests.
+#pragma once
+
+#include <string>
+
+#include "app/page_services.h"
+#include "engine/job_state.h"
+#include "winui/property_sheet.h"
+
+class JobPage : public winui::PropertyPage {
+public:
+    JobPage(int templateId, PageServices services, int buttonId, const char* idleLabel);
+
+    JobState& State() { return m_job; }
+
+protected:
+    // The button: Stop while the job runs, else start a worker that runs
+    // `RunWorker` on its own thread.
+    void OnJobButton();
+    virtual void RunWorker() = 0;
+
+    void SetJobButtonText(const std::string& text);
+    void FocusControl(int id);
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+
+    PageServices m_services;
+
+private:
+    static void __cdecl WorkerEntry(void* page);
+
+    JobState m_job;
+    int m_buttonId;
+    const char* m_idleLabel;
+};

@@ -1,0 +1,75 @@
+#include "app/join_page.h"
+
+#include "app/file_pickers.h"
+#include "app/texts.h"
+#include "dialogs/enter_password.h"
+#include "engine/file_info_view.h"
+#include "engine/join_job.h"
+#include "engine/messages.h"
+#include "common/paths.h"
+#include "resources/splitter_ids.h"
+#include "winui/controls.h"
+
+CJoin::CJoin(PageServices services) : JobPage(IDD_JOIN, services, IDC_JOIN_BUTTON, msg::kJoinButton) {}
+
+bool CJoin::OnInitDialog() {
+    HWND page = Handle();
+    const StartRequest& start = m_services.start;
+    const bool fill = start.ShowsJoinPage() && start.hasPath;
+    if (fill) {
+        winui::SetItemText(page, IDC_SOURCE, start.path);
+        winui::SetItemText(page, IDC_DESTINATION, paths::Folder(start.path));
+    }
+    winui::SetItemText(page, IDC_FILE_INFO, "");
+    m_services.tooltips.Add(Item(IDC_SOURCE), "Enter the source file name (First file of the files to be joined)");
+    m_services.tooltips.Add(Item(IDC_DESTINATION), "Enter the destination folder (where the merged file is to be saved)");
+    // Runs while the main window starts, before it shows.
+    if (fill && start.action == StartRequest::Action::Join) OnJobButton();
+    if (fill && start.action == StartRequest::Action::View) OnViewFileInformation();
+    return true;
+}
+
+bool CJoin::OnCommand(int id, int code, HWND) {
+    if (code != BN_CLICKED) return false;
+    HWND page = Handle();
+    switch (id) {
+        case IDC_JOIN_BUTTON:
+            OnJobButton();
+            return true;
+        case IDC_BROWSE: {
+            OpenFileOptions options;
+            options.mustExist = true;
+            const std::string path = PickFile(page, options);
+            if (!path.empty()) winui::SetItemText(page, IDC_SOURCE, path);
+            return true;
+        }
+        case IDC_CHOOSE:
+            winui::SetItemText(page, IDC_DESTINATION, "");
+            winui::SetItemText(page, IDC_DESTINATION, PickFolder(page, texts::kChooseFolderTitle));
+            return true;
+        case IDC_VIEW_INFO:
+            OnViewFileInformation();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CJoin::OnViewFileInformation() {
+    WindowPrompter prompter(Handle());
+    ViewFileInformation(*this, prompter);
+}
+
+void CJoin::RunWorker() {
+    WindowPrompter prompter(Handle());
+    JoinContext context{*this, m_services.options, prompter, m_services.progress};
+    JoinThreadEntry(context);
+}
+
+void CJoin::FocusField(Field field) {
+    FocusControl(field == Field::Destination ? IDC_DESTINATION : IDC_SOURCE);
+}
+
+std::string CJoin::SourcePath() { return winui::ItemText(Handle(), IDC_SOURCE); }
+std::string CJoin::DestinationFolder() { return winui::ItemText(Handle(), IDC_DESTINATION); }
+void CJoin::SetFileInformation(const std::string& text) { winui::SetItemText(Handle(), IDC_FILE_INFO, text); }

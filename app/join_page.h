@@ -1,0 +1,25 @@
+// The Join page: the first piece and the destination, Join / Stop, and the
+// set's file information.
+#pragma once
+
+#include "app/job_page.h"
+#include "engine/ui.h"
+
+class CJoin : public JobPage, public IJoinPageView {
+public:
+    explicit CJoin(PageServices services);
+
+    // IJoinPageView, called from the worker.
+    JobState& Job() override { return State(); }
+    void FocusField(Field field) override;
+    void SetButtonText(const std::string& text) override { SetJobButtonText(text); }
+    std::string SourcePath() override;
+    std::string DestinationFolder() override;
+    void SetFileInformation(const std::string& text) override;
+
+private:
+    bool OnInitDialog() override;
+    bool OnCommand(int id, int code, HWND control) override;
+    void RunWorker() override;
+    void OnViewFileInformation();
+};

@@ -1,0 +1,32 @@
+// Splitter.exe: the dialog-based splitter and joiner.
+#include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/main_dialog.h"
+#include "app/resource_stub_image.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    INITCOMMONCONTROLSEX controls = {};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES;
+    ::InitCommonControlsEx(&controls);
+    // COM for the folder browser and the Internet shortcut object.
+    ::OleInitialize(nullptr);
+
+    std::vector<std::string> arguments;
+    for (int i = 1; i < __argc; ++i) arguments.emplace_back(__argv[i]);
+    const StartRequest start = ParseStartRequest(arguments);
+    const ResourceStubImage stub;
+    auto window = std::make_unique<CMainDialog>(start, stub);
+    window->Run();
+    // A worker that still runs ends with the process, with nothing cleaned
+    // up: no destructor may pull its page away first.
+    ::ExitProcess(0);
+}

@@ -1,0 +1,57 @@
+#include "app/options_page.h"
+
+#include "engine/settings.h"
+#include "resources/splitter_ids.h"
+#include "winui/controls.h"
+
+namespace {
+
+DWORD PriorityClassOf(int level) {
+    switch (PriorityClassForLevel(level)) {
+        case PriorityClass::Idle: return IDLE_PRIORITY_CLASS;
+        case PriorityClass::BelowNormal: return BELOW_NORMAL_PRIORITY_CLASS;
+        case PriorityClass::Normal: return NORMAL_PRIORITY_CLASS;
+        case PriorityClass::AboveNormal: return ABOVE_NORMAL_PRIORITY_CLASS;
+        case PriorityClass::Realtime: return REALTIME_PRIORITY_CLASS;
+    }
+    return NORMAL_PRIORITY_CLASS;
+}
+
+}  // namespace
+
+COptionsDlg::COptionsDlg() : winui::PropertyPage(IDD_OPTIONS) {}
+
+bool COptionsDlg::OnInitDialog() {
+    HWND page = Handle();
+    winui::SetChecked(page, IDC_SIMPLE_CIPHER, true);
+    // The Blowfish choice stays off: the split applies the simple cipher.
+    winui::EnableItem(page, IDC_BLOWFISH, false);
+    HWND slider = Item(IDC_PRIORITY);
+    ::SendMessageA(slider, TBM_SETRANGEMIN, FALSE, -2);
+    ::SendMessageA(slider, TBM_SETRANGEMAX, FALSE, 2);
+    // One arrow key goes straight to an end of the range.
+    ::SendMessageA(slider, TBM_SETLINESIZE, 0, 5);
+    ::SendMessageA(slider, TBM_SETPOS, TRUE, 0);
+    winui::SetItemText(page, IDC_BUFFER_SIZE, "500");
+    winui::SetItemText(page, IDC_RATE, "25");
+    winui::SetChecked(page, IDC_DISABLE_CRC, true);
+    return true;
+}
+
+bool COptionsDlg::OnNotifyFromControl(const NMHDR& header, LRESULT& result) {
+    if (header.idFrom != IDC_PRIORITY || header.code != NM_CUSTOMDRAW) return false;
+    // Every repaint of the slider, each move of the thumb included, applies
+    // its position to the whole process.
+    const int level = static_cast<int>(::SendMessageA(header.hwndFrom, TBM_GETPOS, 0, 0));
+    ::SetPriorityClass(::GetCurrentProcess(), PriorityClassOf(level));
+    result = CDRF_DODEFAULT;
+    return true;
+}
+
+std::string COptionsDlg::BufferSizeText() { return winui::ItemText(Handle(), IDC_BUFFER_SIZE); }
+std::string COptionsDlg::RateText() { return winui::ItemText(Handle(), IDC_RATE); }
+bool COptionsDlg::CrcChecksDisabled() { return winui::IsChecked(Handle(), IDC_DISABLE_CRC); }
+bool COptionsDlg::DeleteSourceAfterSplit() { return winui::IsChecked(Handle(), IDC_DELETE_SOURCE); }
+bool COptionsDlg::DeletePiecesAfterJoin() { return winui::IsChecked(Handle(), IDC_DELETE_PIECES); }
+bool COptionsDlg::SimpleCipherChecked() { return winui::IsChecked(Handle(), IDC_SIMPLE_CIPHER); }
+bool COptionsDlg::BlowfishCipherChecked() { return winui::IsChecked(Handle(), IDC_BLOWFISH); }

@@ -1,0 +1,23 @@
+// The Options page: the settings both jobs read, and the process priority.
+#pragma once
+
+#include "engine/ui.h"
+#include "winui/property_sheet.h"
+
+class COptionsDlg : public winui::PropertyPage, public IOptionsView {
+public:
+    COptionsDlg();
+
+    // IOptionsView, read from the jobs' worker threads.
+    std::string BufferSizeText() override;
+    std::string RateText() override;
+    bool CrcChecksDisabled() override;
+    bool DeleteSourceAfterSplit() override;
+    bool DeletePiecesAfterJoin() override;
+    bool SimpleCipherChecked() override;
+    bool BlowfishCipherChecked() override;
+
+private:
+    bool OnInitDialog() override;
+    bool OnNotifyFromControl(const NMHDR& header, LRESULT& result) override;
+};

@@ -1,0 +1,201 @@
+#include "app/split_page.h"
+
+#include "app/file_pickers.h"
+#include "app/sfx_options.h"
+#include "app/texts.h"
+#include "dialogs/enter_password.h"
+#include "engine/messages.h"
+#include "engine/split_job.h"
+#include "common/paths.h"
+#include "engine/split_defaults.h"
+#include "resources/splitter_ids.h"
+#include "winui/controls.h"
+
+namespace {
+
+struct HoverText {
+    int id;
+    const char* text;
+};
+
+constexpr HoverText kHoverTexts[] = {
+    {IDC_SOURCE, "Enter the source file name (File to be split)"},
+    {IDC_DESTINATION, "Enter the destination folder (where the split files are to be saved)"},
+    {IDC_BASE_NAME, "Enter the destination split 'base' filename"},
+    {IDC_SIZE_OR_COUNT, "Enter the size of each single split file (in KiloBytes)"},
+    {IDC_BY_SIZE, "Check if you want to split by file size"},
+    {IDC_BY_NUMBER, "Check if you want to split to a fixed number of files"},
+    {IDC_SELF_JOINING,
+     "Check if you want to generate a self merging file (can merge split files not needing this software)"},
+    {IDC_ENCRYPT, "Check if you want to encrypt the split files"},
+    {IDC_SPLIT_PASSWORD, "Enter the encryption password"},
+    {IDC_SPLIT_BUTTON, "Click to split the file in 'Source file'"},
+    {IDC_COMPRESS, "Check if you want to compress the file as it is being split"},
+};
+
+constexpr int kTabOrder[] = {IDC_SOURCE,   IDC_BROWSE,    IDC_DESTINATION,   IDC_CHOOSE,
+                             IDC_BASE_NAME, IDC_BY_SIZE,  IDC_BY_NUMBER,     IDC_SIZE_OR_COUNT,
+                             IDC_SELF_JOINING, IDC_ENCRYPT, IDC_SPLIT_PASSWORD, IDC_SPLIT_BUTTON};
+
+constexpr const char* kSizeLabel = "Files size:";
+constexpr const char* kNumberLabel = "Files number:";
+
+int ControlOf(Field field) {
+    switch (field) {
+        case Field::Source: return IDC_SOURCE;
+        case Field::Destination: return IDC_DESTINATION;
+        case Field::BaseName: return IDC_BASE_NAME;
+        case Field::SizeOrCount: return IDC_SIZE_OR_COUNT;
+        case Field::Password: return IDC_SPLIT_PASSWORD;
+    }
+    return IDC_SOURCE;
+}
+
+// The field's text read into wiped memory only.
+SecretString ReadSecret(HWND field) {
+    SecretString secret;
+    const LRESULT length = ::SendMessageA(field, WM_GETTEXTLENGTH, 0, 0);
+    if (length <= 0) return secret;
+    std::string buffer(static_cast<size_t>(length) + 1, '\0');
+    const LRESULT got = ::SendMessageA(field, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(&buffer[0]));
+    for (LRESULT i = 0; i < got && i < length; ++i) secret.Append(buffer[static_cast<size_t>(i)]);
+    volatile char* p = &buffer[0];
+    for (size_t i = 0; i < buffer.size(); ++i) p[i] = 0;
+    return secret;
+}
+
+}  // namespace
+
+CSplit::CSplit(PageServices services, SfxSettings& sfx, const IStubImage& stub)
+    : JobPage(IDD_SPLIT, services, IDC_SPLIT_BUTTON, msg::kSplitButton), m_sfx(sfx), m_stub(stub) {}
+
+bool CSplit::OnInitDialog() {
+    HWND page = Handle();
+    const StartRequest& start = m_services.start;
+    if (start.action == StartRequest::Action::Split && start.hasPath) {
+        winui::SetItemText(page, IDC_SOURCE, start.path);
+        winui::SetItemText(page, IDC_DESTINATION, paths::Folder(start.path));
+        winui::SetItemText(page, IDC_BASE_NAME, DefaultBaseName(start.path));
+    }
+    for (const HoverText& hover : kHoverTexts) m_services.tooltips.Add(Item(hover.id), hover.text);
+    winui::SetChecked(page, IDC_BY_SIZE, true);
+    winui::SetChecked(page, IDC_UNIT_KB, true);
+    HWND presets = Item(IDC_PRESETS);
+    const auto& list = SizePresets();
+    for (size_t i = 0; i < list.size(); ++i) {
+        const LRESULT at = ::SendMessageA(presets, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(list[i].label));
+        if (at >= 0) ::SendMessageA(presets, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
+    }
+    ::SendMessageA(presets, CB_SETCURSEL, 0, 0);
+    winui::SetItemText(page, IDC_SIZE_OR_COUNT, "1350");
+    m_services.accelerators = ::LoadAcceleratorsA(winui::ResourceInstance(), MAKEINTRESOURCEA(IDR_ACCELERATORS));
+    SetTabOrder();
+    return true;
+}
+
+void CSplit::SetTabOrder() {
+    HWND after = HWND_TOP;
+    for (int id : kTabOrder) {
+        HWND control = Item(id);
+        ::SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = control;
+    }
+}
+
+bool CSplit::OnCommand(int id, int code, HWND) {
+    HWND page = Handle();
+    if (id == IDC_PRESETS) {
+        if (code != CBN_SELCHANGE) return false;
+        ApplyPreset();
+        return true;
+    }
+    if (code != BN_CLICKED) return false;
+    switch (id) {
+        case IDC_SPLIT_BUTTON:
+            OnJobButton();
+            return true;
+        case IDC_BY_SIZE:
+            winui::SetItemText(page, IDC_SIZE_LABEL, kSizeLabel);
+            ShowUnits(true);
+            ApplyPreset();
+            return true;
+        case IDC_BY_NUMBER:
+            winui::SetItemText(page, IDC_SIZE_LABEL, kNumberLabel);
+            winui::SetItemText(page, IDC_SIZE_OR_COUNT, "");
+            ShowUnits(false);
+            return true;
+        case IDC_BROWSE: {
+            OpenFileOptions options;
+            const std::string path = PickFile(page, options);
+            if (path.empty()) return true;
+            winui::SetItemText(page, IDC_SOURCE, path);
+            winui::SetItemText(page, IDC_BASE_NAME, DefaultBaseName(path));
+            return true;
+        }
+        case IDC_CHOOSE:
+            winui::SetItemText(page, IDC_DESTINATION, "");
+            winui::SetItemText(page, IDC_DESTINATION, PickFolder(page, texts::kChooseFolderTitle));
+            return true;
+        case IDC_ENCRYPT: {
+            const bool shown = winui::IsChecked(page, IDC_ENCRYPT);
+            winui::ShowItem(page, IDC_SPLIT_PASSWORD, shown);
+            winui::ShowItem(page, IDC_PASSWORD_LABEL, shown);
+            return true;
+        }
+        case IDC_SELF_JOINING:
+            // The extension is never kept for a self-joining set; the box
+            // keeps its tick while greyed.
+            winui::EnableItem(page, IDC_KEEP_EXTENSION, !winui::IsChecked(page, IDC_SELF_JOINING));
+            return true;
+        case IDC_SFX_OPTIONS: {
+            CSFXOptions dialog(m_sfx);
+            dialog.RunModal(::GetAncestor(page, GA_ROOT));
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void CSplit::ShowUnits(bool shown) {
+    winui::ShowItem(Handle(), IDC_UNIT_KB, shown);
+    winui::ShowItem(Handle(), IDC_UNIT_MB, shown);
+}
+
+void CSplit::ApplyPreset() {
+    HWND page = Handle();
+    HWND presets = Item(IDC_PRESETS);
+    const LRESULT selected = ::SendMessageA(presets, CB_GETCURSEL, 0, 0);
+    if (selected < 0) return;
+    const auto index = static_cast<size_t>(::SendMessageA(presets, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0));
+    const auto& list = SizePresets();
+    if (index >= list.size()) return;
+    const SizePreset& preset = list[index];
+    winui::SetItemText(page, IDC_SIZE_OR_COUNT, preset.sizeText);
+    winui::SetChecked(page, IDC_UNIT_KB, preset.unitKb);
+    winui::SetChecked(page, IDC_UNIT_MB, !preset.unitKb);
+    ShowUnits(true);
+    winui::SetItemText(page, IDC_SIZE_LABEL, kSizeLabel);
+    winui::SetChecked(page, IDC_BY_NUMBER, false);
+    winui::SetChecked(page, IDC_BY_SIZE, true);
+}
+
+void CSplit::RunWorker() {
+    WindowPrompter prompter(Handle());
+    SplitContext context{*this, m_services.options, prompter, m_services.progress, m_sfx, m_stub};
+    SplitThreadEntry(context);
+}
+
+void CSplit::FocusField(Field field) { FocusControl(ControlOf(field)); }
+bool CSplit::BySize() { return winui::IsChecked(Handle(), IDC_BY_SIZE); }
+std::string CSplit::SizeOrCountText() { return winui::ItemText(Handle(), IDC_SIZE_OR_COUNT); }
+void CSplit::ClearSizeOrCount() { winui::SetItemText(Handle(), IDC_SIZE_OR_COUNT, ""); }
+bool CSplit::UnitKb() { return winui::IsChecked(Handle(), IDC_UNIT_KB); }
+bool CSplit::Encrypt() { return winui::IsChecked(Handle(), IDC_ENCRYPT); }
+SecretString CSplit::Password() { return ReadSecret(Item(IDC_SPLIT_PASSWORD)); }
+std::string CSplit::SourcePath() { return winui::ItemText(Handle(), IDC_SOURCE); }
+std::string CSplit::DestinationFolder() { return winui::ItemText(Handle(), IDC_DESTINATION); }
+std::string CSplit::BaseName() { return winui::ItemText(Handle(), IDC_BASE_NAME); }
+bool CSplit::Compress() { return winui::IsChecked(Handle(), IDC_COMPRESS); }
+bool CSplit::SelfJoining() { return winui::IsChecked(Handle(), IDC_SELF_JOINING); }
+bool CSplit::KeepExtension() { return winui::IsChecked(Handle(), IDC_KEEP_EXTENSION); }

@@ -1,0 +1,181 @@
+#include "tests/gui/splitter/splitter_driver.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace splitter {
+
+namespace {
+
+constexpr DWORD kPollMs = 25;
+
+// The page of the sheet that carries control `id`.
+HWND PageWith(HWND sheet, int id) {
+    for (HWND child = ::GetWindow(sheet, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (guidriver::ClassName(child) == "#32770" && ::GetDlgItem(child, id) != nullptr) return child;
+    }
+    return nullptr;
+}
+
+HWND SheetOf(HWND main) {
+    for (HWND child = ::GetWindow(main, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (guidriver::ClassName(child) == "#32770") return child;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool Program::Start(const std::string& arguments, const std::string& folder) {
+    if (!m_process.Start(KMR_SPLITTER, arguments, folder)) return false;
+    m_pages.main = guidriver::WaitForWindow(m_process, "#32770", kMainTitle, kWaitMs);
+    if (m_pages.main == nullptr) return false;
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < kWaitMs) {
+        m_pages.sheet = SheetOf(m_pages.main);
+        if (m_pages.sheet != nullptr) {
+            m_pages.split = PageWith(m_pages.sheet, 1005);
+            m_pages.join = PageWith(m_pages.sheet, 1012);
+            m_pages.options = PageWith(m_pages.sheet, 1045);
+            if (m_pages.split && m_pages.join && m_pages.options) return true;
+        }
+        ::Sleep(kPollMs);
+    }
+    return false;
+}
+
+HWND Program::ShownPage() const {
+    for (HWND page : {m_pages.split, m_pages.join, m_pages.options})
+        if (page != nullptr && ::IsWindowVisible(page)) return page;
+    return nullptr;
+}
+
+void Program::ShowPage(int index) {
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutA(m_pages.sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0, SMTO_ABORTIFHUNG, kWaitMs,
+                          &ignored);
+}
+
+int Program::ProgressPosition() const {
+    DWORD_PTR position = 0;
+    ::SendMessageTimeoutA(::GetDlgItem(m_pages.main, 1016), PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &position);
+    return static_cast<int>(position);
+}
+
+HWND Program::WaitForDialog(const std::string& caption, DWORD timeoutMs) {
+    return guidriver::WaitForWindow(m_process, "#32770", caption, timeoutMs);
+}
+
+guidriver::MessageBoxInfo Program::Answer(const std::string& caption, int answer, DWORD timeoutMs) {
+    HWND box = WaitForDialog(caption, timeoutMs);
+    if (box == nullptr || !guidriver::IsMessageBox(box)) return {};
+    ::Sleep(150);  // painted, so its icon can be read
+    guidriver::MessageBoxInfo info = guidriver::ReadMessageBox(box);
+    guidriver::PressButton(box, answer);
+    guidriver::WaitForWindowGone(box, kWaitMs);
+    return info;
+}
+
+bool Program::EnterPassword(const std::string& password) {
+    HWND prompt = WaitForDialog("Enter Encryption Password");
+    if (prompt == nullptr) return false;
+    guidriver::SetItemText(prompt, 1000, password);
+    guidriver::PressButton(prompt, IDOK);
+    return guidriver::WaitForWindowGone(prompt, kWaitMs);
+}
+
+bool Program::WaitForText(HWND page, int id, const std::string& text, DWORD timeoutMs) {
+    const DWORD start = ::GetTickCount();
+    while (guidriver::ItemText(page, id) != text) {
+        if (::GetTickCount() - start > timeoutMs || !m_process.Running()) return false;
+        ::Sleep(kPollMs);
+    }
+    return true;
+}
+
+bool Program::Quit() {
+    if (!m_process.Running()) return true;
+    PressAlt(m_pages.main, 'X');
+    return m_process.WaitForExit(kWaitMs);
+}
+
+void Click(HWND dialog, int id) { ::PostMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); ::Sleep(50); }
+
+bool Checked(HWND dialog, int id) {
+    DWORD_PTR state = 0;
+    ::SendMessageTimeoutA(::GetDlgItem(dialog, id), BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &state);
+    return state == BST_CHECKED;
+}
+
+bool Enabled(HWND dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != 0; }
+
+void SelectEntry(HWND dialog, int id, int index) {
+    HWND combo = ::GetDlgItem(dialog, id);
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0, SMTO_ABORTIFHUNG, kWaitMs, &ignored);
+    ::SendMessageTimeoutA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo),
+                          SMTO_ABORTIFHUNG, kWaitMs, &ignored);
+}
+
+std::string EntryText(HWND dialog, int id, int index) {
+    HWND combo = ::GetDlgItem(dialog, id);
+    char text[256] = {};
+    // CB_GETLBTEXT across processes: Wine and Windows copy the text back.
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutA(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text),
+                          SMTO_ABORTIFHUNG, kWaitMs, &ignored);
+    return text;
+}
+
+void PressAlt(HWND window, UINT virtualKey) {
+    // Accelerators look at the keyboard's state, so the keys must be real
+    // input to the window in front.
+    ::SetForegroundWindow(window);
+    ::Sleep(100);
+    INPUT keys[4] = {};
+    const WORD sequence[4][2] = {{VK_MENU, 0}, {static_cast<WORD>(virtualKey), 0},
+                                 {static_cast<WORD>(virtualKey), KEYEVENTF_KEYUP}, {VK_MENU, KEYEVENTF_KEYUP}};
+    for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = sequence[i][0];
+        keys[i].ki.dwFlags = sequence[i][1];
+    }
+    ::SendInput(4, keys, sizeof keys[0]);
+    ::Sleep(100);
+}
+
+void PressKeys(const std::vector<WORD>& keys) {
+    for (WORD key : keys) {
+        INPUT input[2] = {};
+        input[0].type = input[1].type = INPUT_KEYBOARD;
+        input[0].ki.wVk = input[1].ki.wVk = key;
+        input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        ::SendInput(2, input, sizeof input[0]);
+        ::Sleep(150);
+    }
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool SameBytes(const std::string& a, const std::string& b) {
+    std::ifstream left(a, std::ios::binary), right(b, std::ios::binary);
+    if (!left || !right) return false;
+    return std::equal(std::istreambuf_iterator<char>(left), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(right), std::istreambuf_iterator<char>());
+}
+
+}  // namespace splitter
