@@ -14,20 +14,34 @@ StreamFormat StreamFormatOf(const FileInfoRecord& record) {
     return format;
 }
 
+namespace {
+
+// Not cleared: every byte is written (read from a piece, decompressed,
+// padded by the cipher) before it is read, and clearing half a megabyte
+// would be most of the cost of starting a small join.
+std::unique_ptr<uint8_t[]> UnclearedBytes(size_t n) { return std::unique_ptr<uint8_t[]>(new uint8_t[n]); }
+
+}  // namespace
+
 StreamDecoder::StreamDecoder(uint32_t bufferBytes, const StreamFormat& format, const SecretString& password,
                              unsigned workers)
     : m_bufferBytes(bufferBytes),
       m_format(format),
       m_password(password),
-      m_key(BlowfishSetKey(PasswordDigest(password.c_str()).data(), 16)) {
-    m_readCapacity = size_t{std::max(bufferBytes, kMaxPackedBytes)} + 1;
+      // Only a Blowfish set needs the key; its schedule is the costly part
+      // of starting a small join.
+      m_key(format.encrypted && format.cipherKind == kCipherBlowfish
+                ? BlowfishSetKey(PasswordDigest(password.c_str()).data(), 16)
+                : BlowfishKey{}) {
+    // A compressed set reads one block at a time, whatever the buffer size.
+    m_readCapacity = size_t{format.compressed ? kMaxPackedBytes : bufferBytes} + 1;
     // Enough chunks in flight to keep every worker busy while the oldest
     // is written; one when there is nothing for a worker to do.
     const size_t chunks = PoolUnpacks() ? size_t{std::max(workers, 1u)} + 2 : 1;
     m_chunks.resize(chunks);
     for (size_t i = 0; i < chunks; ++i) {
-        m_chunks[i].read.resize(m_readCapacity + kCipherSpare);
-        if (format.compressed) m_chunks[i].unpacked.resize(size_t{kBlockBytes} + 1 + kCipherSpare);
+        m_chunks[i].read = UnclearedBytes(m_readCapacity + kCipherSpare);
+        if (format.compressed) m_chunks[i].unpacked = UnclearedBytes(size_t{kBlockBytes} + 1 + kCipherSpare);
         m_free.push_back(chunks - 1 - i);
     }
     if (PoolUnpacks()) m_pool = std::make_unique<WorkerPool>(workers);
@@ -97,7 +111,7 @@ void StreamDecoder::ReadInto(Chunk& chunk) {
 
 ChunkStatus StreamDecoder::ReadPlain(Chunk& chunk) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(m_bufferBytes, m_available));
-    const size_t got = want == 0 ? 0 : m_piece->Read(chunk.read.data(), want);
+    const size_t got = want == 0 ? 0 : m_piece->Read(chunk.read.get(), want);
     chunk.chunkLength = static_cast<uint32_t>(got);
     chunk.consumed = got;
     if (m_piece->ReadFailed()) return ChunkStatus::ReadFailed;
@@ -121,7 +135,7 @@ ChunkStatus StreamDecoder::ReadBlock(Chunk& chunk) {
         packed > m_available - kBlockHeaderBytes)
         return ChunkStatus::Damaged;
 
-    const size_t body = m_piece->Read(chunk.read.data(), packed);
+    const size_t body = m_piece->Read(chunk.read.get(), packed);
     chunk.consumed += body;
     chunk.chunkLength = static_cast<uint32_t>(body);
     if (m_piece->ReadFailed()) return ChunkStatus::ReadFailed;
@@ -131,16 +145,16 @@ ChunkStatus StreamDecoder::ReadBlock(Chunk& chunk) {
 // On a worker: touches nothing but the chunk and the (read-only) key.
 StreamDecoder::Unpacked StreamDecoder::Unpack(Chunk& chunk) const {
     Unpacked result;
-    result.data = chunk.read.data();
+    result.data = chunk.read.get();
     result.length = chunk.chunkLength;
     if (m_format.compressed) {
-        const DecompressResult unpacked = DecompressBlock(result.data, result.length, chunk.unpacked.data(), kBlockBytes);
+        const DecompressResult unpacked = DecompressBlock(result.data, result.length, chunk.unpacked.get(), kBlockBytes);
         if (unpacked.status < 0 || unpacked.length > kBlockBytes) {
             result.ok = false;
             return result;
         }
         // Decrypted where it was unpacked; copying it back would change nothing.
-        result.data = chunk.unpacked.data();
+        result.data = chunk.unpacked.get();
         result.length = unpacked.length;
     }
     if (m_format.encrypted && m_format.cipherKind == kCipherBlowfish) BlowfishDecryptBuffer(m_key, result.data, result.length);
@@ -153,7 +167,7 @@ bool StreamDecoder::Decode() {
     if (m_pool) {
         unpacked = chunk.unpack.get();
     } else {
-        unpacked.data = chunk.read.data();
+        unpacked.data = chunk.read.get();
         unpacked.length = chunk.chunkLength;
     }
     if (!unpacked.ok) return false;

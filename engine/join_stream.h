@@ -58,6 +58,9 @@ public:
     uint32_t ChunkLength() const { return m_chunkLength; }
     // Bytes of the piece the chunk took, block header included.
     uint64_t Consumed() const { return m_consumed; }
+    // The read buffer, for a caller that copies raw bytes itself.
+    uint8_t* Scratch() { return m_chunks.front().read.get(); }
+    size_t ScratchBytes() const { return m_readCapacity; }
 
     // Decompresses and decrypts the chunk just read; false when the block
     // does not decompress.
@@ -72,8 +75,8 @@ private:
         uint32_t length = 0;
     };
     struct Chunk {
-        std::vector<uint8_t> read;
-        std::vector<uint8_t> unpacked;
+        std::unique_ptr<uint8_t[]> read;
+        std::unique_ptr<uint8_t[]> unpacked;
         ChunkStatus status = ChunkStatus::End;
         uint32_t chunkLength = 0;
         uint64_t consumed = 0;
