@@ -7,7 +7,9 @@
 #include "cli/interrupt.h"
 #include "cli/password_file.h"
 #include "cli/progress_line.h"
+#include "cli/sfx_options.h"
 #include "cli/terminal_prompter.h"
+#include "common/printable.h"
 #include "engine/file_info_view.h"
 #include "engine/join_job.h"
 #include "engine/messages.h"
@@ -83,6 +85,11 @@ int RunSplit(const CliArguments& arguments, Console& console, const std::string&
     ProgressLine line(console.err, console.stderrIsTerminal, console.columns);
     TerminalPrompter prompter(console, line, PolicyFor(arguments, programName));
     SfxSettings sfx;
+    std::string sfxError;
+    if (!BuildSfxSettings(arguments.sfx, sfx, sfxError)) {
+        console.err << programName << ": " << sfxError << "\n";
+        return kExitError;
+    }
     SplitContext context{page, options, prompter, line, sfx, EmbeddedStubImage()};
     const JobOutcome outcome = RunJob(page.Job(), [&] { return SplitThreadEntry(context); });
     return Finish(outcome, line, console);
@@ -113,7 +120,8 @@ int RunInfo(const CliArguments& arguments, Console& console, const std::string& 
     if (result == FileInfoResult::Unavailable) console.err << page.FileInformation() << "\n";
     if (result != FileInfoResult::Shown) return ExitStatusFor(result);
     const std::string& text = page.FileInformation();
-    console.out << text;
+    // Only the view's own line breaks and tabs reach the terminal.
+    console.out << EscapeControlCharacters(text, true);
     if (!text.empty() && text.back() != '\n') console.out << "\n";
     console.out.flush();
     return ExitStatusFor(result);

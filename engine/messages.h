@@ -118,6 +118,7 @@ inline constexpr const char* kSfxNoRoomByNumber =
     "Please decrease your files number or uncheck create self extracting file.";
 inline constexpr const char* kExtractPathTooLong =
     "The self extracting file's extract path is longer than 259 characters!";
+inline constexpr const char* kDestinationNotCreated = "The destination folder could not be created! Aborting";
 inline constexpr const char* kSourceNotRegular =
     "The source is not a regular file (a folder, device or pipe) and can not be split! Aborting";
 inline constexpr const char* kSourceChanged = "The source file changed while it was being split! Aborting";
@@ -129,5 +130,16 @@ inline constexpr const char* kSplitNoMemory =
 
 // Both jobs.
 inline constexpr const char* kUnexpectedErrorFormat = "The job ended on an unexpected error (%s)! Aborting";
+
+// Self-joining program.
+inline constexpr const char* kStubBadRecord = "Incorrect self extracting file found! Aborting";
+inline constexpr const char* kStubLicenseRefused = "You didn't agree with the License Agreement, Aborting";
+inline constexpr const char* kStubAbortingCaption = "Aborting";
+inline constexpr const char* kStubOutputExistsFormat = "File: %s already found, can not overwrite";
+inline constexpr const char* kStubProgressFormat = "%d%% Complete";
+inline constexpr const char* kStubProgressStart = "0% Complete";
+inline constexpr const char* kStubVerifying = "Merging complete... Verifying";
+// Ours, where the program had none.
+inline constexpr const char* kStubOutputNotCreatedFormat = "File: %s could not be created! Aborting";
 
 }  // namespace msg
