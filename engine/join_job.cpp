@@ -2,6 +2,7 @@
 // destination, the first piece and its record, the password and the output.
 #include "engine/join_job.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "engine/path_message.h"
 #include "engine/record_checks.h"
 #include "engine/settings.h"
+#include "engine/worker_pool.h"
 #include "platform/file_identity.h"
 #include "platform/platform.h"
 
@@ -60,6 +62,15 @@ std::optional<std::string> OutputPath(const std::string& folderWithSeparator, co
     return path;
 }
 
+// A chunk as long as the buffer, but no longer than the whole stream can be
+// (the original size and a cipher block's padding): beyond that the chunks
+// come out the same, only the memory would follow the number typed.
+uint32_t ChunkBytesFor(uint32_t bufferBytes, uint64_t originalSize) {
+    if (originalSize >= bufferBytes) return bufferBytes;
+    const uint64_t stream = originalSize + 8;
+    return static_cast<uint32_t>(std::min<uint64_t>(bufferBytes, stream - stream % 8));
+}
+
 // The pieces present now, by identity: the first piece, then each piece
 // of the set up to the first that is missing (a set on several disks has
 // only some of them here; the rest are checked as they are opened).
@@ -94,23 +105,24 @@ JobOutcome CreateOutput(JoinContext& context, JoinFiles& files, int32_t pieceCou
     return JobOutcome::Succeeded;
 }
 
-}  // namespace
-
-JobOutcome JoinWorker(JoinContext& context) {
+// The join, or its verification (which has no destination and no output).
+JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
     IPrompter& prompter = context.prompter;
     const std::string source = context.page.SourcePath();
-    std::string folder = context.page.DestinationFolder();
+    std::string folder = verifyOnly ? std::string() : context.page.DestinationFolder();
     if (source.empty()) return FieldError(context, msg::kNoJoinSource, Field::Source);
     if (source.size() > kMaxPathChars) return FieldError(context, msg::kJoinSourceTooLong, Field::Source);
-    if (folder.empty()) return FieldError(context, msg::kNoJoinDestination, Field::Destination);
+    if (!verifyOnly && folder.empty()) return FieldError(context, msg::kNoJoinDestination, Field::Destination);
     if (folder.size() > kMaxPathChars)
         return FieldError(context, msg::kJoinDestinationTooLong, Field::Destination);
 
     const auto buffer = ReadBufferSizeAndRate(context.options, context.prompter);
     if (!buffer) return JobOutcome::RefusedInput;
-    const JobOutcome destination = CheckDestination(context.prompter, folder);
-    if (destination != JobOutcome::Succeeded) return destination;
-    folder = paths::WithTrailingSeparator(folder);
+    if (!verifyOnly) {
+        const JobOutcome destination = CheckDestination(context.prompter, folder);
+        if (destination != JobOutcome::Succeeded) return destination;
+        folder = paths::WithTrailingSeparator(folder);
+    }
 
     if (!WaitForPiece(source, prompter)) return ShowAborted(prompter);
     JoinFiles files;
@@ -124,7 +136,7 @@ JobOutcome JoinWorker(JoinContext& context) {
 
     RecordScope scope;
     FileInfoRecord& record = scope.record;
-    const bool readOk = SerializeFileInfo(&files.piece, source, record, false);
+    const bool readOk = SerializeFileInfo(&files.piece, source, record, false, RecordTexts::Skip);
     if (!RecordIsValid(readOk, record)) return ShowJobError(prompter, msg::kIncorrectInputFile);
 
     SecretString password;
@@ -134,24 +146,42 @@ JobOutcome JoinWorker(JoinContext& context) {
         if (reply != PasswordReply::Given) return OutcomeOf(reply);
     }
 
-    const char* refusal = nullptr;
-    const auto outputPath = OutputPath(folder, record, source, refusal);
-    if (!outputPath) return ShowJobError(prompter, refusal);
-    files.outputPath = *outputPath;
+    files.verifyOnly = verifyOnly;
+    if (!verifyOnly) {
+        const char* refusal = nullptr;
+        const auto outputPath = OutputPath(folder, record, source, refusal);
+        if (!outputPath) return ShowJobError(prompter, refusal);
+        files.outputPath = *outputPath;
+    }
 
-    // Buffers before the output, so that a refusal leaves no file behind.
+    // Buffers before the output, so that a refusal leaves no file behind;
+    // never larger than the set can fill, whatever the buffer size asked.
+    BufferAndRate chunk = *buffer;
+    chunk.bufferBytes = ChunkBytesFor(buffer->bufferBytes, record.originalSize);
     std::unique_ptr<StreamDecoder> decoder;
     try {
-        decoder = std::make_unique<StreamDecoder>(buffer->bufferBytes, StreamFormatOf(record), password);
+        decoder = std::make_unique<StreamDecoder>(chunk.bufferBytes, StreamFormatOf(record), password,
+                                                  WorkerCount(context.threads));
     } catch (const std::bad_alloc&) {
         return ShowJobError(prompter, msg::kJoinNoMemory, JobOutcome::Failed);
     }
 
-    const JobOutcome created = CreateOutput(context, files, record.pieceCount);
-    if (created != JobOutcome::Succeeded) return created;
-    return RunPieceLoop(context, record, *buffer, *decoder, files);
+    if (!verifyOnly) {
+        const JobOutcome created = CreateOutput(context, files, record.pieceCount);
+        if (created != JobOutcome::Succeeded) return created;
+    }
+    return RunPieceLoop(context, record, chunk, *decoder, files);
 }
+
+}  // namespace
+
+JobOutcome JoinWorker(JoinContext& context) { return RunJoin(context, false); }
+JobOutcome VerifyWorker(JoinContext& context) { return RunJoin(context, true); }
 
 JobOutcome JoinThreadEntry(JoinContext& context) {
     return RunJobEntry(context.page, context.prompter, msg::kJoinButton, [&] { return JoinWorker(context); });
+}
+
+JobOutcome VerifyThreadEntry(JoinContext& context) {
+    return RunJobEntry(context.page, context.prompter, msg::kJoinButton, [&] { return VerifyWorker(context); });
 }

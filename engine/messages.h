@@ -99,6 +99,12 @@ inline constexpr const char* kJoinReadFailed = "A split file could not be read! 
 inline constexpr const char* kJoinWriteFailed =
     "The joined file could not be written completely (is the disk full?)! Aborting";
 
+// Verification of a set.
+inline constexpr const char* kSetVerified = "Set verified";
+inline constexpr const char* kVerifyNoChecksum =
+    "Set read to its end, but no checksum was recorded in it: its contents could not be verified";
+inline constexpr const char* kVerifyDamagedFormat = "File: %s is damaged at offset %llu! Aborting";
+
 // Options and split job.
 inline constexpr const char* kBufferTooBig = "'buffer size' can't be more than 4194303 KB!";
 inline constexpr const char* kWriteFailed = "Could not write to the destination file(s)! Aborting";
@@ -118,6 +124,7 @@ inline constexpr const char* kSfxNoRoomByNumber =
     "Please decrease your files number or uncheck create self extracting file.";
 inline constexpr const char* kExtractPathTooLong =
     "The self extracting file's extract path is longer than 259 characters!";
+inline constexpr const char* kDestinationNotCreated = "The destination folder could not be created! Aborting";
 inline constexpr const char* kSourceNotRegular =
     "The source is not a regular file (a folder, device or pipe) and can not be split! Aborting";
 inline constexpr const char* kSourceChanged = "The source file changed while it was being split! Aborting";
