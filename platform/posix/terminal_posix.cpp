@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/line_bytes.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -87,10 +88,8 @@ bool ReadPasswordFromTerminal(const std::string& prompt, const std::function<voi
     std::fputc(' ', stderr);
     std::fflush(stderr);
     // Byte by byte from the descriptor, so nothing of the secret stays in a
-    // stdio buffer; a Ctrl+C ends the wait (see ReadTerminalByte). A CR is
-    // held back until it is known not to end the line.
-    bool typed = false;
-    bool carriageReturn = false;
+    // stdio buffer; a Ctrl+C ends the wait (see ReadTerminalByte).
+    LineBytes line(take);
     for (;;) {
         char c = 0;
         int got = ReadTerminalByte(c);
@@ -100,15 +99,10 @@ bool ReadPasswordFromTerminal(const std::string& prompt, const std::function<voi
         }
         if (got == 0) {  // end of input: what was typed before it counts
             std::fputc('\n', stderr);
-            return typed;
+            return line.Any();
         }
-        if (c == '\n') break;
-        typed = true;
-        if (carriageReturn) take('\r');
-        carriageReturn = c == '\r';
-        if (!carriageReturn) take(c);
+        if (!line.Put(c)) return true;
     }
-    return true;
 }
 
 void InstallInterruptHandler(void (*handler)()) {
