@@ -7,7 +7,7 @@
 //   installed_check open-info INSTALL_DIR FIRST_PIECE TEXT
 //       as the file manager does: the handler attached to .000 files, by its
 //       CLSID, on FIRST_PIECE; chooses "&View File Information" and waits for
-//       a window of the installed Splitter.exe that shows TEXT
+//       a window of the installed Splitter.exe that shows FIRST_PIECE and TEXT
 //   installed_check close INSTALL_DIR
 //       ends the installed Splitter.exe
 //
@@ -151,13 +151,18 @@ void OpenInfo(const std::string& dir, const std::string& piece, const std::strin
     const std::wstring program = Wide(dir + "\\Splitter.exe");
     std::vector<std::string> texts;
     bool shown = false;
-    for (int i = 0; i < 600 && !shown; ++i) {
+    bool pathShown = false;
+    for (int i = 0; i < 600 && !(shown && pathShown); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         texts = ProgramTexts(program);
-        for (const auto& text : texts) shown = shown || text.find(expected) != std::string::npos;
+        for (const auto& text : texts) {
+            shown = shown || text.find(expected) != std::string::npos;
+            pathShown = pathShown || text == piece;  // the path arrived whole, blanks and all
+        }
     }
     for (const auto& text : texts)
         if (!text.empty()) std::printf("Splitter.exe shows: %s\n", text.c_str());
+    Check(pathShown, "the installed Splitter.exe shows the path '" + piece + "'");
     Check(shown, "the installed Splitter.exe shows '" + expected + "'");
 }
 
