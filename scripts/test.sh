@@ -7,7 +7,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
 fuzz_seconds="${KMR_FUZZ_SECONDS:-60}"
-jobs=$(nproc)
+# KMR_JOBS caps the parallel builds and tests on a shared machine.
+jobs=${KMR_JOBS:-$(nproc)}
 failed_steps=()
 passed_steps=()
 
