@@ -1,11 +1,20 @@
-// The bytes of one typed or stored line, passed on without its line end
-// (LF or CR LF): a CR is held back until the next byte shows that it does
-// not end the line. Nothing of the line is kept here.
+// The password prompt, and the bytes of one typed or stored line passed on
+// without its line end (LF or CR LF): a CR is held back until the next byte
+// shows that it does not end the line. Nothing of the line is kept here.
 #pragma once
 
+#include <cstdio>
 #include <functional>
+#include <string>
 
 namespace platform {
+
+// The password prompt on standard error, the cursor left behind it.
+inline void ShowPrompt(const std::string& prompt) {
+    std::fputs(prompt.c_str(), stderr);
+    std::fputc(' ', stderr);
+    std::fflush(stderr);
+}
 
 class LineBytes {
 public:

@@ -84,9 +84,7 @@ bool ReadPasswordFromTerminal(const std::string& prompt, const std::function<voi
     // ever shown; what was typed before it (and shown) is discarded.
     EchoOff echoOff(STDIN_FILENO);
     if (!echoOff.Active()) return false;
-    std::fputs(prompt.c_str(), stderr);
-    std::fputc(' ', stderr);
-    std::fflush(stderr);
+    ShowPrompt(prompt);
     // Byte by byte from the descriptor, so nothing of the secret stays in a
     // stdio buffer; a Ctrl+C ends the wait (see ReadTerminalByte).
     LineBytes line(take);

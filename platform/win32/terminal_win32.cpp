@@ -71,9 +71,7 @@ bool ReadPasswordFromTerminal(const std::string& prompt, const std::function<voi
         // Echo goes off before the prompt shows.
         EchoOff echoOff(input);
         if (!echoOff.Active()) return false;
-        std::fputs(prompt.c_str(), stderr);
-        std::fputc(' ', stderr);
-        std::fflush(stderr);
+        ShowPrompt(prompt);
         // The console ends a line with CR LF.
         LineBytes line(take);
         for (;;) {
