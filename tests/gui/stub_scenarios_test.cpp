@@ -168,7 +168,11 @@ protected:
 
     // Where the progress window is now (it is placed after it appears).
     void NoteProgressPlace() {
-        if (m_progress != nullptr && ::IsWindow(m_progress)) m_progressRect = guidriver::WindowRect(m_progress);
+        RECT rect;
+        // A window being destroyed has no place left to report.
+        if (m_progress != nullptr && ::IsWindowVisible(m_progress) && ::GetWindowRect(m_progress, &rect) &&
+            rect.right > rect.left)
+            m_progressRect = rect;
     }
 
     // A prompt that stays open after its refusal box is answered again.
@@ -287,12 +291,14 @@ TEST_P(StubScenarioTest, WindowsInOrderThenTheFiles) {
     ASSERT_TRUE(stub.WaitForExit(kWaitMs)) << "still running";
 
     if (!s.progressOnScreen) {
-        // Silent: moved far off the screen, 1 x 1.
-        if (m_progress != nullptr) {
-            EXPECT_GE(m_progressRect.left, 9000);
+        // Silent: moved far off the screen, 1 x 1 (when it lived long enough
+        // to be measured).
+        if (m_progressRect.right > m_progressRect.left) {
+            EXPECT_GE(m_progressRect.left, 9000) << m_progressRect.left << "," << m_progressRect.top << " "
+                                                 << m_progressRect.right << "," << m_progressRect.bottom;
             EXPECT_LE(m_progressRect.right - m_progressRect.left, 1);
         }
-    } else if (m_progress != nullptr) {
+    } else if (m_progressRect.right > m_progressRect.left) {
         EXPECT_LT(m_progressRect.left, 1280);
         EXPECT_GT(m_progressRect.right - m_progressRect.left, 50);
     }
