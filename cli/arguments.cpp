@@ -81,6 +81,23 @@ const std::vector<OptionDef>& KnownOptions() {
         {"--keep-ext", false, true, false,
          [](CliArguments& a, const std::string&) { a.keepExtension = true; }},
         {"--sfx", false, true, false, [](CliArguments& a, const std::string&) { a.selfJoining = true; }},
+        {"--sfx-comment", true, true, false,
+         [](CliArguments& a, const std::string& v) { a.sfx.commentFile = NativePath(v); }},
+        {"--sfx-comment-title", true, true, false,
+         [](CliArguments& a, const std::string& v) { a.sfx.commentTitle = v; }},
+        {"--sfx-license", true, true, false,
+         [](CliArguments& a, const std::string& v) { a.sfx.licenseFile = NativePath(v); }},
+        {"--sfx-license-title", true, true, false,
+         [](CliArguments& a, const std::string& v) { a.sfx.licenseTitle = v; }},
+        {"--sfx-silent", false, true, false, [](CliArguments& a, const std::string&) { a.sfx.silent = true; }},
+        {"--sfx-extract-path", true, true, false,
+         [](CliArguments& a, const std::string& v) { a.sfx.extractPath = NativePath(v); }},
+        {"--sfx-overwrite", false, true, false,
+         [](CliArguments& a, const std::string&) { a.sfx.overwrite = true; }},
+        {"--sfx-autorun", true, true, false,
+         [](CliArguments& a, const std::string& v) { a.sfx.autorunCommand = v; }},
+        {"--sfx-icon", true, true, false,
+         [](CliArguments& a, const std::string& v) { a.sfx.iconFile = NativePath(v); }},
         {"--crc", false, true, false, [](CliArguments& a, const std::string&) { a.crc = true; }},
         {"--no-crc", false, true, false, [](CliArguments& a, const std::string&) { a.crc = false; }},
         {"--buffer-kb", true, true, true,
@@ -239,6 +256,8 @@ private:
         // A password file without --encrypt would silently give a plain set.
         if (m_command == Command::Split && a.passwordFile && !a.encrypt)
             return Fail("'--password-file' needs '--encrypt'");
+        // The same for the self-joining options without a self-joining set.
+        if (a.sfx.Any() && !a.selfJoining) return Fail("the '--sfx-' options need '--sfx'");
         return true;
     }
 

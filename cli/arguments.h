@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/sfx_options.h"
 #include "engine/split_defaults.h"
 
 enum class Command { Split, Join, Info };
@@ -27,6 +28,7 @@ struct CliArguments {
     bool compress = false;
     bool keepExtension = false;
     bool selfJoining = false;
+    SfxOptions sfx;  // --sfx-*: only with --sfx
     bool crc = true;
     std::string bufferKbText = "500";
     std::string rateText = "25";

@@ -7,6 +7,7 @@
 #include "cli/interrupt.h"
 #include "cli/password_file.h"
 #include "cli/progress_line.h"
+#include "cli/sfx_options.h"
 #include "cli/terminal_prompter.h"
 #include "engine/file_info_view.h"
 #include "engine/join_job.h"
@@ -83,6 +84,11 @@ int RunSplit(const CliArguments& arguments, Console& console, const std::string&
     ProgressLine line(console.err, console.stderrIsTerminal, console.columns);
     TerminalPrompter prompter(console, line, PolicyFor(arguments, programName));
     SfxSettings sfx;
+    std::string sfxError;
+    if (!BuildSfxSettings(arguments.sfx, sfx, sfxError)) {
+        console.err << programName << ": " << sfxError << "\n";
+        return kExitError;
+    }
     SplitContext context{page, options, prompter, line, sfx, EmbeddedStubImage()};
     const JobOutcome outcome = RunJob(page.Job(), [&] { return SplitThreadEntry(context); });
     return Finish(outcome, line, console);

@@ -17,7 +17,11 @@ struct Synopsis {
 const Synopsis kSplit = {"kelmora split ",
                          {"SOURCE [--size N[K|M] | --count N | --preset NAME]",
                           "[--dest DIR] [--base NAME] [--encrypt]",
-                          "[--password-file FILE] [--compress] [--keep-ext] [--sfx]",
+                          "[--password-file FILE] [--compress] [--keep-ext]",
+                          "[--sfx [--sfx-comment FILE] [--sfx-comment-title TEXT]",
+                          " [--sfx-license FILE] [--sfx-license-title TEXT] [--sfx-silent]",
+                          " [--sfx-extract-path PATH] [--sfx-overwrite]",
+                          " [--sfx-autorun COMMAND] [--sfx-icon FILE.ico]]",
                           "[--crc | --no-crc] [--buffer-kb N] [--rate N]",
                           "[--delete-source] [--yes]"}};
 const Synopsis kJoin = {"kelmora join ",
@@ -40,7 +44,19 @@ const char kSplitHelp[] =
     "  --password-file F  ... or read from the first line of file F\n"
     "  --compress         compress the pieces\n"
     "  --keep-ext         keep the extension of SOURCE: S_name-000.ext, ...\n"
-    "  --sfx              make the first piece a self-joining program, S_name.exe\n"
+    "  --sfx              make the first piece a self-joining program, S_name.exe,\n"
+    "                     that joins the set when it is run on Windows\n"
+    "  --sfx-comment F    ... which first shows the text of file F\n"
+    "  --sfx-comment-title T   ... under the title T\n"
+    "  --sfx-license F    ... then the licence in file F, to be accepted with Yes\n"
+    "  --sfx-license-title T   ... under the title T\n"
+    "  --sfx-silent       ... which shows no progress and no result\n"
+    "  --sfx-extract-path P    ... writing the joined file to the full path P\n"
+    "                     (default: its own name in the folder it is run from)\n"
+    "  --sfx-overwrite    ... replacing a file of that name (default: it stops)\n"
+    "  --sfx-autorun CMD  ... then runs CMD; %1 in it is the joined file's path\n"
+    "  --sfx-icon F.ico   ... with the icon of F.ico (single image; Windows only)\n"
+    "                     Texts are stored as given, line ends as CR LF.\n"
     "  --crc, --no-crc    record a checksum for the join to verify (default --crc)\n"
     "  --buffer-kb N      buffer size in KB (default 500, at least 400)\n"
     "  --rate N           disk transfer rate in MB/s for pacing (default 25, 2-199)\n"

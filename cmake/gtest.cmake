@@ -4,7 +4,20 @@ if(WIN32)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+  # Debian's googletest package puts the sources under <prefix>/src; the
+  # cross build's find root (the mingw sysroot) has none, so the host's
+  # prefixes are searched.
+  find_path(KMR_GOOGLETEST_SOURCE_DIR
+    NAMES googletest/include/gtest/gtest.h
+    PATH_SUFFIXES src/googletest
+    HINTS ENV GOOGLETEST_SOURCE_DIR
+    NO_CMAKE_FIND_ROOT_PATH
+    DOC "GoogleTest sources, built with the cross compiler")
+  if(NOT KMR_GOOGLETEST_SOURCE_DIR)
+    message(FATAL_ERROR "GoogleTest sources not found; run scripts/bootstrap.sh (package googletest) "
+                        "or set GOOGLETEST_SOURCE_DIR")
+  endif()
+  add_subdirectory("${KMR_GOOGLETEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
   if(NOT TARGET GTest::gtest)
     add_library(GTest::gtest ALIAS gtest)
     add_library(GTest::gtest_main ALIAS gtest_main)

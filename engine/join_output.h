@@ -6,14 +6,7 @@
 #include <optional>
 #include <string>
 
-// The plain file name of a recorded original name: the text after its last
-// '/', '\' or ':' (folder parts and drives dropped). Nothing when that
-// leaves no usable name: empty, only dots and spaces, or a device name.
-std::optional<std::string> PlainOutputName(const std::string& recorded);
-
-// CON, PRN, AUX, NUL, COM0-9, LPT0-9 (and the superscript digits), CONIN$,
-// CONOUT$, CLOCK$; in any case, with or without an extension.
-bool IsReservedDeviceName(const std::string& name);
+#include "engine/output_name.h"
 
 // True when `output` is named as the first piece itself or as one of the
 // `pieceCount` pieces of the set, however the folders are spelled. Links

@@ -130,4 +130,15 @@ inline constexpr const char* kSplitNoMemory =
 // Both jobs.
 inline constexpr const char* kUnexpectedErrorFormat = "The job ended on an unexpected error (%s)! Aborting";
 
+// Self-joining program.
+inline constexpr const char* kStubBadRecord = "Incorrect self extracting file found! Aborting";
+inline constexpr const char* kStubLicenseRefused = "You didn't agree with the License Agreement, Aborting";
+inline constexpr const char* kStubAbortingCaption = "Aborting";
+inline constexpr const char* kStubOutputExistsFormat = "File: %s already found, can not overwrite";
+inline constexpr const char* kStubProgressFormat = "%d%% Complete";
+inline constexpr const char* kStubProgressStart = "0% Complete";
+inline constexpr const char* kStubVerifying = "Merging complete... Verifying";
+// Ours, where the program had none.
+inline constexpr const char* kStubOutputNotCreatedFormat = "File: %s could not be created! Aborting";
+
 }  // namespace msg

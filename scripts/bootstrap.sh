@@ -12,7 +12,8 @@ packages=(
   zlib1g-dev libssl-dev
   clang libclang-rt-14-dev
   dpkg-dev lzop time bc
-  nsis
+  python3
+  nsis man-db
 )
 
 missing=()

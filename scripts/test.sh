@@ -9,31 +9,21 @@ cd "$here"
 fuzz_seconds="${KMR_FUZZ_SECONDS:-60}"
 jobs=$(nproc)
 failed_steps=()
-passed_total=0
-failed_total=0
+passed_steps=()
 
 step() { printf '\n==== %s\n' "$*"; }
 fail() { failed_steps+=("$1"); }
+pass() { passed_steps+=("$1"); }
 
-# Runs ctest in a build folder and adds its counts to the totals.
+# Runs ctest in a build folder; its exit status decides. A build folder
+# without any test is a failure too, not a pass.
 run_ctest() {
-  local name=$1 dir=$2 log
-  log=$(mktemp)
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" 2>&1 | tee "$log"
-  local rc=${PIPESTATUS[0]}
-  local line
-  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
-  if [ -n "$line" ]; then
-    local failed total
-    failed=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
-    total=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
-    passed_total=$((passed_total + total - failed))
-    failed_total=$((failed_total + failed))
+  local name=$1 dir=$2
+  if ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"; then
+    pass "$name"
   else
-    failed_total=$((failed_total + 1))
+    fail "$name"
   fi
-  rm -f "$log"
-  [ "$rc" -eq 0 ] || fail "$name"
 }
 
 step "bootstrap"
@@ -98,10 +88,10 @@ if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"; the
     if "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
          -print_final_stats=0 "$work" "$corpus" >"$work.log" 2>&1; then
       echo "$name: no crash in ${fuzz_seconds}s"
-      passed_total=$((passed_total + 1))
+      pass "fuzz $name"
     else
       echo "$name: FAILED"; tail -n 40 "$work.log"
-      failed_total=$((failed_total + 1)); fail "fuzz $name"
+      fail "fuzz $name"
     fi
     rm -rf "$work" "$work.log"
   done
@@ -110,8 +100,9 @@ else
 fi
 
 echo
+[ ${#passed_steps[@]} -eq 0 ] || echo "Passed: ${passed_steps[*]}"
 if [ ${#failed_steps[@]} -gt 0 ]; then
   echo "Failed: ${failed_steps[*]}"
+  exit 1
 fi
-echo "Total: $passed_total passed, $failed_total failed"
-[ ${#failed_steps[@]} -eq 0 ] && [ "$failed_total" -eq 0 ]
+echo "All steps passed."

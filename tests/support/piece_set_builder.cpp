@@ -113,3 +113,50 @@ PieceSet WritePieceSet(const std::string& folder, const PieceSetPlan& plan) {
     FreeFileInfo(record);
     return set;
 }
+
+namespace {
+
+void AssignText(CountedText& field, const std::string& text) {
+    if (text.empty()) {
+        field.Clear();
+    } else {
+        field.Assign(text.data(), static_cast<uint32_t>(text.size()));
+    }
+}
+
+}  // namespace
+
+PieceSet WriteSelfJoiningSet(const std::string& folder, const PieceSetPlan& plan, const SelfJoiningPlan& sfx) {
+    const std::vector<std::vector<uint8_t>> parts = EncodePieces(plan);
+    FileInfoRecord record = RecordOf(plan, static_cast<int32_t>(parts.size()));
+    record.dataStart = sfx.stub.size();
+    record.commentEnabled = sfx.comment;
+    AssignText(record.commentTitle, sfx.commentTitle);
+    AssignText(record.commentText, sfx.commentText);
+    record.licenseEnabled = sfx.license;
+    AssignText(record.licenseTitle, sfx.licenseTitle);
+    AssignText(record.licenseText, sfx.licenseText);
+    record.silentJoin = sfx.silent;
+    record.overwriteExisting = sfx.overwrite;
+    record.autorunEnabled = sfx.autorun;
+    AssignText(record.autorunCommand, sfx.autorunCommand);
+    if (!sfx.extractPath.empty() && !SetFixedText(record.originalName, sfx.extractPath))
+        throw std::runtime_error("extract path too long");
+
+    PieceSet set;
+    const std::string exe = folder + platform::kPathSeparator + sfx.exeName;
+    std::vector<uint8_t> head = sfx.stub;
+    head.insert(head.end(), parts[0].begin(), parts[0].end());
+    WriteFileOrThrow(exe, nullptr, head);
+    if (!SerializeFileInfo(nullptr, exe, record, true)) throw std::runtime_error("cannot append the record");
+    set.pieces.push_back(exe);
+    for (size_t k = 1; k < parts.size(); ++k) {
+        const auto name = BuildPieceName(folder + platform::kPathSeparator + plan.baseName, static_cast<int>(k), true);
+        if (!name) throw std::runtime_error("piece name too long");
+        set.pieces.push_back(*name);
+        WriteFileOrThrow(*name, nullptr, parts[k]);
+    }
+    set.recordLength = record.recordLength;
+    FreeFileInfo(record);
+    return set;
+}

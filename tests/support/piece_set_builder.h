@@ -41,6 +41,28 @@ std::vector<std::vector<uint8_t>> EncodePieces(const PieceSetPlan& plan);
 // Writes the set into `folder`; the pieces are named from firstPieceName.
 PieceSet WritePieceSet(const std::string& folder, const PieceSetPlan& plan);
 
+// What a self-joining set adds: the program image in front of the first
+// piece's stream, and the self-joining fields of its record.
+struct SelfJoiningPlan {
+    std::vector<uint8_t> stub;
+    std::string exeName = "set.exe";
+    bool comment = false;
+    std::string commentTitle;
+    std::string commentText;
+    bool license = false;
+    std::string licenseTitle;
+    std::string licenseText;
+    bool silent = false;
+    bool overwrite = false;
+    bool autorun = false;
+    std::string autorunCommand;
+    std::string extractPath;  // stored in place of originalName when set
+};
+
+// Writes exeName (stub, the first part of the stream, then the record at
+// the end) and "<baseName>.001", ... into `folder`.
+PieceSet WriteSelfJoiningSet(const std::string& folder, const PieceSetPlan& plan, const SelfJoiningPlan& sfx);
+
 uint32_t Crc32Of(const std::vector<uint8_t>& bytes);
 
 // The stream cipher applied as the split would (XOR), or as a Blowfish

@@ -1,4 +1,5 @@
-// The stub image linked in at build time (see CMakeLists.txt here).
+// The stub image compiled into this program at build time (see
+// CMakeLists.txt here), for systems without executable resources.
 #include "sfx/sfx_writer.h"
 
 extern const unsigned char kmrEmbeddedStubImage[];
@@ -6,7 +7,7 @@ extern const std::size_t kmrEmbeddedStubImageSize;
 
 namespace {
 
-class EmbeddedImage final : public IStubImage {
+class LinkedImage final : public IStubImage {
 public:
     const uint8_t* Data() const override { return kmrEmbeddedStubImage; }
     size_t Size() const override { return kmrEmbeddedStubImageSize; }
@@ -15,6 +16,6 @@ public:
 }  // namespace
 
 const IStubImage& EmbeddedStubImage() {
-    static const EmbeddedImage image;
+    static const LinkedImage image;
     return image;
 }

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Checks the include lines of the tree against its layers.
+
+Arrows point down only: platform <- common <- sfx <- engine <- winui <-
+dialogs <- the programs (app, cli, sfx/stub, shellext), and no program
+includes another. Dialog resources (resources/) are for the Windows layers
+and programs. The Windows headers belong to winui, dialogs, the programs,
+platform/win32, resource scripts and Windows-only test programs.
+
+Usage: check_layers.py [ROOT]   (default: the tree this script lives in)
+Prints each offending line and exits 1 when there is one.
+"""
+import os
+import re
+import sys
+
+# Longest prefix first; a rank, and for the programs a name of their own.
+LAYERS = [
+    ("sfx/stub/", 6, "sfx/stub"),
+    ("app/", 6, "app"),
+    ("cli/", 6, "cli"),
+    ("shellext/", 6, "shellext"),
+    ("dialogs/", 5, None),
+    ("winui/", 4, None),
+    ("engine/", 3, None),
+    ("sfx/", 2, None),
+    ("common/", 1, None),
+    ("platform/posix/", 0, "posix"),
+    ("platform/win32/", 0, "win32"),
+    ("platform/", 0, None),
+]
+RESOURCES = "resources/"
+RESOURCE_USERS_RANK = 4  # winui and above
+UNCHECKED = ("tests/", "bench/")  # they may include any layer
+WINDOWS_HEADER_FOLDERS = ("winui/", "dialogs/", "app/", "sfx/stub/", "shellext/", "platform/win32/", "tests/")
+WINDOWS_HEADERS = {
+    "windows.h", "windowsx.h", "winbase.h", "winuser.h", "winreg.h", "commctrl.h", "commdlg.h",
+    "shlobj.h", "shellapi.h", "shlwapi.h", "objbase.h", "ole2.h", "olectl.h", "unknwn.h",
+    "oleauto.h", "intshcut.h", "process.h", "winsock2.h",
+}
+SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp", ".rc")
+SKIPPED_FOLDERS = {".git", ".deps", "build"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def layer_of(path):
+    for prefix, rank, own in LAYERS:
+        if path.startswith(prefix):
+            return prefix, rank, own
+    return None
+
+
+def problems_of(relative, lines):
+    found = []
+    here = layer_of(relative)
+    for number, line in enumerate(lines, 1):
+        match = INCLUDE.match(line)
+        if not match:
+            continue
+        quoted, target = match.group(1) == '"', match.group(2)
+        where = f"{relative}:{number}: {line.strip()}"
+        if not quoted:
+            if target.lower() in WINDOWS_HEADERS:
+                allowed = relative.startswith(WINDOWS_HEADER_FOLDERS) or (
+                    relative.startswith(RESOURCES) and relative.endswith(".rc"))
+                if not allowed:
+                    found.append(f"{where}  (Windows headers only in the Windows layers)")
+            continue
+        if relative.startswith(UNCHECKED) or here is None:
+            continue
+        if target.startswith(RESOURCES):
+            if here[1] < RESOURCE_USERS_RANK:
+                found.append(f"{where}  (resource identifiers belong to the Windows layers)")
+            continue
+        there = layer_of(target)
+        if there is None:
+            if target.startswith(UNCHECKED):
+                found.append(f"{where}  (test code in a product layer)")
+            continue
+        if there[1] > here[1]:
+            found.append(f"{where}  (includes a layer above its own)")
+        elif there[2] is not None and there[2] != here[2] and there[1] == here[1]:
+            found.append(f"{where}  (includes another {'program' if there[1] else 'platform'}'s code)")
+    return found
+
+
+def main(argv):
+    root = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    problems = []
+    for folder, subfolders, files in os.walk(root):
+        subfolders[:] = sorted(d for d in subfolders if d not in SKIPPED_FOLDERS)
+        for name in sorted(files):
+            if not name.endswith(SOURCE_SUFFIXES):
+                continue
+            path = os.path.join(folder, name)
+            relative = os.path.relpath(path, root).replace(os.sep, "/")
+            with open(path, encoding="utf-8", errors="replace") as source:
+                problems += problems_of(relative, source.read().splitlines())
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(f"{len(problems)} include line(s) break the layering", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

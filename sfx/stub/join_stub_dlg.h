@@ -1,0 +1,38 @@
+// The self-joining program's one window: it reads the set's record from
+// the program's own tail, shows the comment, licence and password prompt,
+// runs the join on a worker and reports when the worker is done.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "common/file_info.h"
+#include "common/secret_string.h"
+#include "winui/dialog.h"
+
+constexpr UINT WM_JOIN_DONE = 0x0F54;
+constexpr UINT WM_JOIN_FAILED = 0x0F55;
+
+class CJoinStubDlg : public winui::Dialog {
+public:
+    CJoinStubDlg();
+    ~CJoinStubDlg() override;
+    CJoinStubDlg(const CJoinStubDlg&) = delete;
+    CJoinStubDlg& operator=(const CJoinStubDlg&) = delete;
+
+private:
+    bool OnInitDialog() override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+    void OnOk() override {}  // Enter does nothing; only Esc closes
+    bool StartUp();
+    void FinishJoin();
+    void RunAutorun();
+    static DWORD WINAPI WorkerEntry(void* self);
+    void Work();
+
+    FileInfoRecord m_record;
+    std::string m_ownPath;
+    SecretString m_password;
+    std::string m_outputPath;
+};

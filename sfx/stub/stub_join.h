@@ -1,0 +1,66 @@
+// The self-joining program's join: its own file as the first piece (from
+// the record's dataStart up to the record), then "<baseName>.001", ... in
+// the working folder; fixed 1 MiB buffers and fixed pauses; the output
+// named by the record. Portable: the program's window is behind the view.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "common/file_info.h"
+#include "common/secret_string.h"
+#include "engine/ui.h"
+
+constexpr uint32_t kStubBufferBytes = 1048576;
+
+// Accepted when the signature matches, there is at least one piece and the
+// stream the record places in the own file lies before the record.
+bool StubRecordAccepted(const FileInfoRecord& record, uint64_t ownFileSize);
+
+// The file the join writes: a bare recorded name in the working folder, a
+// recorded path as it is. Empty when the recorded name is no usable file
+// name.
+std::string StubOutputPath(const FileInfoRecord& record);
+
+// The pause taken after every `pauseEvery` bytes of one piece.
+struct StubPauses {
+    uint64_t pauseEvery = 52428800;  // 50 MiB
+    unsigned pauseMs = 750;
+    std::function<void(unsigned)> sleep;  // empty: platform::SleepMs
+};
+
+// What the worker tells its window.
+class IStubJoinView {
+public:
+    virtual ~IStubJoinView() = default;
+    virtual void SetProgressText(const std::string& text) = 0;
+};
+
+enum class StubJoinEnd {
+    Joined,          // the output holds originalSize bytes; verify next
+    OutputExists,    // present with data and no overwrite
+    Refused,         // unusable output name, output over a piece
+    NotOpened,       // output, own file or a piece could not be opened
+    Aborted,         // a missing piece, answered No
+    Damaged,         // short piece, bad block
+    ReadFailed,
+    WriteFailed,
+    NoMemory,
+};
+
+struct StubJoinResult {
+    StubJoinEnd end = StubJoinEnd::Joined;
+    std::string outputPath;
+    unsigned pauses = 0;  // the fixed pauses taken (not the cipher's)
+};
+
+// The whole join, on the worker thread. Messages go through `prompter`
+// (no owner window): the piece prompt and "Aborted" always, the errors
+// only when the record is not silent.
+StubJoinResult StubJoinWorker(const FileInfoRecord& record, const std::string& ownPath,
+                              const SecretString& password, IPrompter& prompter, IStubJoinView& view,
+                              const StubPauses& pauses = StubPauses());
+
+// "%d%% Complete" for `produced` of `total` bytes.
+std::string StubProgressText(uint64_t produced, uint64_t total);

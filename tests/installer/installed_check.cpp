@@ -1,0 +1,209 @@
+// Looks at an installed Kelmora from inside the Wine prefix the installer
+// test installed it into.
+//
+//   installed_check installed INSTALL_DIR
+//       AppPath, the registration of both classes, the attachments, the
+//       approval of the handlers and the Add/Remove Programs entry
+//   installed_check open-info INSTALL_DIR FIRST_PIECE TEXT
+//       as the file manager does: the handler attached to .000 files, by its
+//       CLSID, on FIRST_PIECE; chooses "&View File Information" and waits for
+//       a window of the installed Splitter.exe that shows FIRST_PIECE and TEXT
+//   installed_check close INSTALL_DIR
+//       ends the installed Splitter.exe
+//
+// Prints what it finds; the exit status is the number of failures.
+#include <windows.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shellext/guids.h"
+#include "tests/shellext/com_support.h"
+
+namespace {
+
+int g_failures = 0;
+
+void Check(bool ok, const std::string& what) {
+    std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
+    if (!ok) ++g_failures;
+}
+
+void CheckString(HKEY root, const std::string& key, const char* value, const std::string& expected) {
+    auto data = ReadString(root, key, value);
+    Check(data && ::lstrcmpiA(data->c_str(), expected.c_str()) == 0,
+          key + " : " + (value ? value : "(default)") + " = '" + (data ? *data : "<missing>") + "', expected '" +
+              expected + "'");
+}
+
+const std::string kJoinClsid = "{" KMR_CLSID_JOIN_TEXT "}";
+const std::string kSplitClsid = "{" KMR_CLSID_SPLIT_TEXT "}";
+const char kJoinAttachment[] = "SystemFileAssociations\\.000\\shellex\\ContextMenuHandlers\\KMRJoinExtension";
+const char kSplitAttachment[] = "*\\shellex\\ContextMenuHandlers\\KMRSplitExtension";
+
+void CheckInstalled(const std::string& dir) {
+    CheckString(HKEY_CURRENT_USER, "Software\\Orvane\\KMR", "AppPath", dir + "\\Splitter.exe");
+    for (const std::string& clsid : {kJoinClsid, kSplitClsid}) {
+        CheckString(HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\InprocServer32", nullptr, dir + "\\KMRExtension.dll");
+        CheckString(HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\InprocServer32", "ThreadingModel", "Apartment");
+    }
+    CheckString(HKEY_CLASSES_ROOT, kSplitAttachment, nullptr, kSplitClsid);
+    CheckString(HKEY_CLASSES_ROOT, kJoinAttachment, nullptr, kJoinClsid);
+    const std::string approved = "Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
+    CheckString(HKEY_LOCAL_MACHINE, approved, kSplitClsid.c_str(), "KMRSplitExtension Class");
+    CheckString(HKEY_LOCAL_MACHINE, approved, kJoinClsid.c_str(), "KMRJoinExtension Class");
+    const std::string uninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kelmora";
+    CheckString(HKEY_LOCAL_MACHINE, uninstall, "DisplayName", "Kelmora 3.4");
+    CheckString(HKEY_LOCAL_MACHINE, uninstall, "UninstallString", "\"" + dir + "\\Uninstall.exe\"");
+    CheckString(HKEY_LOCAL_MACHINE, uninstall, "QuietUninstallString", "\"" + dir + "\\Uninstall.exe\" /S");
+}
+
+bool IsInstalledSplitter(DWORD processId, const std::wstring& program) {
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (process == nullptr) return false;
+    wchar_t image[MAX_PATH];
+    DWORD size = MAX_PATH;
+    bool same = ::QueryFullProcessImageNameW(process, 0, image, &size) && ::lstrcmpiW(image, program.c_str()) == 0;
+    ::CloseHandle(process);
+    return same;
+}
+
+std::string WindowText(HWND window) {
+    char text[4096] = {};
+    ::SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                          nullptr);
+    return text;
+}
+
+struct Search {
+    std::wstring program;
+    std::vector<HWND> windows;  // visible top-level windows of the program
+};
+
+// Texts of the program's visible windows and all their controls.
+std::vector<std::string> ProgramTexts(const std::wstring& program) {
+    Search search{program, {}};
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD processId = 0;
+            ::GetWindowThreadProcessId(window, &processId);
+            if (::IsWindowVisible(window) && IsInstalledSplitter(processId, s->program)) s->windows.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    std::vector<std::string> texts;
+    for (HWND window : search.windows) {
+        texts.push_back(WindowText(window));
+        ::EnumChildWindows(
+            window,
+            [](HWND child, LPARAM data) -> BOOL {
+                reinterpret_cast<std::vector<std::string>*>(data)->push_back(WindowText(child));
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&texts));
+    }
+    return texts;
+}
+
+void OpenInfo(const std::string& dir, const std::string& piece, const std::string& expected) {
+    // The class the file manager would take for a .000 file.
+    auto clsidText = ReadString(HKEY_CLASSES_ROOT, kJoinAttachment, nullptr);
+    Check(clsidText.has_value(), "the .000 attachment names a class");
+    if (!clsidText) return;
+    CLSID clsid{};
+    Check(SUCCEEDED(::CLSIDFromString(Wide(*clsidText).c_str(), &clsid)), "the class is a CLSID");
+    ComPtr<IShellExtInit> init;
+    HRESULT created = ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IShellExtInit, init.OutVoid());
+    Check(created == S_OK, "the attached handler is created by its CLSID");
+    if (!init) return;
+    DropDataObject data({Wide(piece)}, DropForm::Narrow);
+    Check(init->Initialize(nullptr, &data, nullptr) == S_OK, "the handler takes " + piece);
+    ComPtr<IContextMenu> menu;
+    Check(init->QueryInterface(IID_IContextMenu, menu.OutVoid()) == S_OK, "it is a context menu handler");
+    if (!menu) return;
+
+    HMENU popup = ::CreatePopupMenu();
+    const UINT first = 1000;
+    Check(menu->QueryContextMenu(popup, 0, first, first + 100, CMF_NORMAL) == 2, "QueryContextMenu claims 2 ids");
+    UINT viewId = 0;
+    for (int i = 0; i < ::GetMenuItemCount(popup); ++i) {
+        char text[64] = {};
+        ::GetMenuStringA(popup, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        std::printf("menu item %d: %s\n", i, text);
+        if (std::strcmp(text, "&View File Information") == 0) viewId = ::GetMenuItemID(popup, i);
+    }
+    ::DestroyMenu(popup);
+    Check(viewId >= first, "the menu offers \"&View File Information\"");
+    if (viewId < first) return;
+    CMINVOKECOMMANDINFO info{};
+    info.cbSize = sizeof info;
+    info.lpVerb = MAKEINTRESOURCEA(viewId - first);
+    info.nShow = SW_SHOWNORMAL;
+    Check(menu->InvokeCommand(&info) == S_OK, "InvokeCommand");
+
+    const std::wstring program = Wide(dir + "\\Splitter.exe");
+    std::vector<std::string> texts;
+    bool shown = false;
+    bool pathShown = false;
+    for (int i = 0; i < 600 && !(shown && pathShown); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        texts = ProgramTexts(program);
+        for (const auto& text : texts) {
+            shown = shown || text.find(expected) != std::string::npos;
+            pathShown = pathShown || text == piece;  // the path arrived whole, blanks and all
+        }
+    }
+    for (const auto& text : texts)
+        if (!text.empty()) std::printf("Splitter.exe shows: %s\n", text.c_str());
+    Check(pathShown, "the installed Splitter.exe shows the path '" + piece + "'");
+    Check(shown, "the installed Splitter.exe shows '" + expected + "'");
+}
+
+void CloseSplitter(const std::string& dir) {
+    const std::wstring program = Wide(dir + "\\Splitter.exe");
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
+        if (!IsInstalledSplitter(entry.th32ProcessID, program)) continue;
+        HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+        if (process == nullptr) continue;
+        ::TerminateProcess(process, 0);
+        ::WaitForSingleObject(process, 10000);
+        ::CloseHandle(process);
+        std::printf("ended Splitter.exe (process %lu)\n", entry.th32ProcessID);
+    }
+    ::CloseHandle(snapshot);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: installed_check installed|open-info|close INSTALL_DIR [FIRST_PIECE TEXT]\n");
+        return 100;
+    }
+    const std::string mode = argv[1];
+    const std::string dir = argv[2];
+    if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 101;
+    if (mode == "installed") {
+        CheckInstalled(dir);
+    } else if (mode == "open-info" && argc == 5) {
+        OpenInfo(dir, argv[3], argv[4]);
+    } else if (mode == "close") {
+        CloseSplitter(dir);
+    } else {
+        std::fprintf(stderr, "installed_check: unknown mode or arguments\n");
+        return 100;
+    }
+    ::CoUninitialize();
+    return g_failures;
+}

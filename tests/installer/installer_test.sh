@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The installer as a user runs it, in a Wine prefix of its own (run on a
+# display of its own: Splitter.exe opens a window): a silent install, the
+# files, shortcuts and registry it leaves, the installed context-menu handler
+# starting the installed Splitter.exe with -v on a real set, then a silent
+# uninstall that leaves nothing of ours behind.
+#
+# installer_test.sh PREFIX SETUP INSTALLED_CHECK SCREENSHOT
+set -u
+if [ $# -ne 4 ]; then
+  echo "usage: $0 PREFIX SETUP INSTALLED_CHECK SCREENSHOT" >&2
+  exit 2
+fi
+prefix=$1 setup=$2 check=$3 screenshot=$4
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+quiet_wine() {
+  wine "$@" 2> >(grep -v -e 'wine32 is missing' -e 'multiarch needs' -e 'dpkg --add-architecture' \
+                         -e 'apt-get install wine32' >&2)
+}
+
+rm -rf "$prefix"
+mkdir -p "$(dirname "$prefix")"
+wineboot --init >/dev/null 2>&1
+wineserver -w
+
+dir='C:\Program Files\Kelmora'
+unix_dir="$prefix/drive_c/Program Files/Kelmora"
+menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Kelmora"
+
+echo "== silent install"
+quiet_wine "$setup" /S
+rc=$?
+wineserver -w
+[ "$rc" -eq 0 ] || fail "setup /S exited with $rc"
+for f in Splitter.exe KMRExtension.dll KMRHELP.html kelmora.exe Uninstall.exe; do
+  [ -s "$unix_dir/$f" ] || fail "not installed: $f"
+done
+for f in Kelmora.lnk 'Kelmora Help.lnk' 'Uninstall Kelmora.lnk'; do
+  [ -s "$menu/$f" ] || fail "no Start-menu shortcut $f"
+done
+quiet_wine "$check" installed "$dir" || fail "registry after install"
+
+echo "== the installed handler on a set"
+sets="$prefix/drive_c/Kelmora sets"
+mkdir -p "$sets"
+{ head -c 1500000 /dev/urandom; seq 1 300000; } >"$sets/sample.bin"
+# Made by the installed command line.
+quiet_wine "$unix_dir/kelmora.exe" split 'C:\Kelmora sets\sample.bin' --size 1M --crc --yes </dev/null >/dev/null ||
+  fail "the installed kelmora.exe could not make the set"
+[ -s "$sets/S_sample.001" ] || fail "no set: $(ls "$sets" | tr '\n' ' ')"
+quiet_wine "$check" open-info "$dir" 'C:\Kelmora sets\S_sample.000' sample.bin || fail "View File Information"
+if command -v import >/dev/null; then
+  import -window root "$screenshot" 2>/dev/null && echo "screenshot: $screenshot"
+fi
+quiet_wine "$check" close "$dir"
+wineserver -w
+
+echo "== silent uninstall"
+quiet_wine "$unix_dir/Uninstall.exe" /S
+rc=$?
+# The uninstaller runs on from a copy of itself; wait for it to end.
+wineserver -w
+[ "$rc" -eq 0 ] || fail "Uninstall.exe /S exited with $rc"
+[ ! -e "$unix_dir" ] || fail "left behind: $(ls -A "$unix_dir" | tr '\n' ' ')"
+[ ! -e "$menu" ] || fail "Start-menu folder left behind"
+# Nothing of ours anywhere in the registry (Wine keeps it in these files).
+for word in KMRExtension KMRSplit KMRJoin Orvane 'Uninstall\\\\Kelmora' 'Program Files\\\\\\\\Kelmora' \
+            9AB89D65-E54C-45BB-80BF-56740FF08A27 8BAB8DA2-479E-474E-B0A8-7E977C9E2552 \
+            5491E9FB-0DFC-4E55-9087-15136F004A66 44BEA806-7139-4DC4-9DEC-D9A803F3B4DE \
+            DE36E800-927F-40E1-B981-F6E4F6CFD275 08619F42-86F1-42F7-A225-E0E3AA88DF08; do
+  hits=$(grep -i -h -- "$word" "$prefix"/system.reg "$prefix"/user.reg | head -n 3)
+  [ -z "$hits" ] || fail "registry still holds $word: $hits"
+done
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures failure(s); prefix kept in $prefix" >&2
+  exit 1
+fi
+rm -rf "$prefix"
+echo "installer: install, handler, Splitter.exe -v and uninstall good"
