@@ -9,6 +9,7 @@
 #include "cli/progress_line.h"
 #include "cli/sfx_options.h"
 #include "cli/terminal_prompter.h"
+#include "common/printable.h"
 #include "engine/file_info_view.h"
 #include "engine/join_job.h"
 #include "engine/messages.h"
@@ -119,7 +120,8 @@ int RunInfo(const CliArguments& arguments, Console& console, const std::string& 
     if (result == FileInfoResult::Unavailable) console.err << page.FileInformation() << "\n";
     if (result != FileInfoResult::Shown) return ExitStatusFor(result);
     const std::string& text = page.FileInformation();
-    console.out << text;
+    // Only the view's own line breaks and tabs reach the terminal.
+    console.out << EscapeControlCharacters(text, true);
     if (!text.empty() && text.back() != '\n') console.out << "\n";
     console.out.flush();
     return ExitStatusFor(result);

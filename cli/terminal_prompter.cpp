@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "common/password_rule.h"
+#include "common/printable.h"
 #include "engine/messages.h"
 
 namespace {
@@ -33,7 +34,7 @@ void TerminalPrompter::Show(const std::string& text, const std::string& caption)
     size_t start = 0;
     for (;;) {
         size_t end = text.find('\n', start);
-        stream << caption << ": " << text.substr(start, end - start) << "\n";
+        stream << caption << ": " << EscapeControlCharacters(text.substr(start, end - start), true) << "\n";
         if (end == std::string::npos) break;
         start = end + 1;
     }
@@ -43,7 +44,7 @@ void TerminalPrompter::Show(const std::string& text, const std::string& caption)
 Answer TerminalPrompter::Ask(const std::string& text, const std::string& caption) {
     if (m_policy.yesCreatesFolder && text == msg::kCreateDestination) return Answer::Yes;
     m_line.Break();
-    m_console.err << caption << ": " << text << " [y/N] " << std::flush;
+    m_console.err << caption << ": " << EscapeControlCharacters(text, true) << " [y/N] " << std::flush;
     bool yes = false;
     if (m_console.stdinIsTerminal) {
         std::string answer;

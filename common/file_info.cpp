@@ -43,7 +43,8 @@ constexpr size_t kTextReadChunk = 64 * 1024;
 class RecordTransfer {
 public:
     explicit RecordTransfer(std::vector<uint8_t>& image) : m_image(&image) {}
-    RecordTransfer(platform::File& file, std::optional<uint64_t> remaining) : m_file(&file), m_remaining(remaining) {}
+    RecordTransfer(platform::File& file, std::optional<uint64_t> remaining, RecordTexts texts = RecordTexts::Keep)
+        : m_file(&file), m_remaining(remaining), m_texts(texts) {}
 
     bool Writing() const { return m_image != nullptr; }
     bool Ok() const { return m_ok; }
@@ -90,6 +91,11 @@ public:
             text.Clear();
             return;
         }
+        if (m_texts == RecordTexts::Skip) return SkipText(length);
+        if (length > kMaxRecordTextBytes) {
+            m_ok = false;
+            return;
+        }
         ReadText(text, length);
     }
 
@@ -108,6 +114,18 @@ private:
         size_t got = m_file->Read(field, n);
         Consumed(got);
         if (got != n) m_ok = false;
+    }
+
+    // Past the text without reading it; only where the file's size shows
+    // that the text is there.
+    void SkipText(uint32_t length) {
+        uint64_t position = 0;
+        if (!m_remaining || !Fits(length) || !m_file->QueryPosition(position) ||
+            !m_file->Seek(position + length)) {
+            m_ok = false;
+            return;
+        }
+        Consumed(length);
     }
 
     void ReadText(CountedText& text, uint32_t length) {
@@ -132,6 +150,7 @@ private:
     std::vector<uint8_t>* m_image = nullptr;
     platform::File* m_file = nullptr;
     std::optional<uint64_t> m_remaining;
+    RecordTexts m_texts = RecordTexts::Keep;
     bool m_ok = true;
 };
 
@@ -179,11 +198,17 @@ bool WalkRecord(RecordTransfer& t, FileInfoRecord& r) {
     return t.Ok();
 }
 
+bool TextsFit(const FileInfoRecord& r) {
+    for (const CountedText* text : {&r.licenseText, &r.licenseTitle, &r.commentText, &r.commentTitle, &r.autorunCommand})
+        if (text->length > kMaxRecordTextBytes) return false;
+    return true;
+}
+
 // The record's stored bytes. False, and nothing to write, when the
 // signature is not in place (nobody could read the record back) or the
-// texts do not fit a 32-bit length.
+// texts are longer than a reader accepts.
 bool BuildImage(FileInfoRecord& r, std::vector<uint8_t>& image) {
-    if (StoredLength(r) > std::numeric_limits<uint32_t>::max()) return false;
+    if (!TextsFit(r)) return false;
     image.clear();
     image.reserve(static_cast<size_t>(StoredLength(r)));
     RecordTransfer t(image);
@@ -203,14 +228,14 @@ bool WriteAt(platform::File& file, FileInfoRecord& r) {
     return file.Write(image.data(), image.size()) && file.Flush();
 }
 
-bool ReadAt(platform::File& file, FileInfoRecord& r) {
+bool ReadAt(platform::File& file, FileInfoRecord& r, RecordTexts texts) {
     uint64_t position = 0;
     uint64_t size = 0;
     std::optional<uint64_t> remaining;
     if (file.IsOpen() && file.QueryPosition(position) && file.QuerySize(size)) {
         remaining = size >= position ? size - position : 0;
     }
-    RecordTransfer t(file, remaining);
+    RecordTransfer t(file, remaining, texts);
     return FinishRead(WalkRecord(t, r), r);
 }
 
@@ -264,7 +289,12 @@ void FreeFileInfo(FileInfoRecord& record) {
 }
 
 bool SerializeFileInfo(platform::File* file, const std::string& path, FileInfoRecord& record, bool writing) {
-    if (file != nullptr) return writing ? WriteAt(*file, record) : ReadAt(*file, record);
+    return SerializeFileInfo(file, path, record, writing, RecordTexts::Keep);
+}
+
+bool SerializeFileInfo(platform::File* file, const std::string& path, FileInfoRecord& record, bool writing,
+                       RecordTexts texts) {
+    if (file != nullptr) return writing ? WriteAt(*file, record) : ReadAt(*file, record, texts);
     return writing ? AppendTo(path, record) : ReadFromEnd(path, record);
 }
 

@@ -69,6 +69,17 @@ void FreeFileInfo(FileInfoRecord& record);
 bool SerializeFileInfo(platform::File* file, const std::string& path, FileInfoRecord& record,
                        bool writing);
 
+// The longest self-joining text a record may hold: a reader that shows the
+// texts refuses a record with a longer one, and none is written.
+constexpr uint32_t kMaxRecordTextBytes = 16 * 1024 * 1024;
+
+// Readers that show none of the texts (the join, the information view) skip
+// them by their lengths, checked against the file's size, without holding
+// them: memory never follows a length read from a file.
+enum class RecordTexts { Keep, Skip };
+bool SerializeFileInfo(platform::File* file, const std::string& path, FileInfoRecord& record, bool writing,
+                       RecordTexts texts);
+
 // 64-bit size from a directory search for `path`; 0 when nothing is found.
 uint64_t GetFileSizeByName(const std::string& path);
 

@@ -37,14 +37,18 @@ DestinationCheck CheckDestinationFolder(IPrompter& prompter, std::string& folder
         return DestinationCheck::Declined;
 
     folder = paths::WithTrailingSeparator(folder);
-    // Create each missing level from the top; a level that cannot be made
-    // shows up when the job creates its first file.
+    // Create each missing level from the top. One that cannot be made is
+    // said so here: later it would look like a full disk or a missing file.
     for (size_t i = 0; i < folder.size(); ++i) {
         if (!paths::IsSeparator(folder[i])) continue;
         std::string prefix = folder.substr(0, i + 1);
         switch (KindOf(prefix)) {
         case platform::PathKind::Missing:
-            platform::MakeFolder(paths::WithoutTrailingSeparator(prefix));
+            if (!platform::MakeFolder(paths::WithoutTrailingSeparator(prefix)) &&
+                KindOf(prefix) != platform::PathKind::Folder) {
+                ShowJobError(prompter, msg::kDestinationNotCreated, JobOutcome::WriteFailed);
+                return DestinationCheck::Refused;
+            }
             break;
         case platform::PathKind::Folder:
             break;

@@ -1,6 +1,7 @@
 #include "engine/file_info_view.h"
 
 #include "common/piece_names.h"
+#include "common/printable.h"
 #include "engine/job_report.h"
 #include "engine/messages.h"
 #include "engine/record_checks.h"
@@ -25,8 +26,9 @@ FileInfoResult Refuse(IPrompter& prompter, const char* text) {
 
 std::string BuildFileInfoText(const FileInfoRecord& record) {
     std::string text;
-    text += "Base filename:\t\t" + FixedText(record.baseName) + "\n";
-    text += "Output filename:\t" + FixedText(record.originalName) + "\n";
+    // The names as recorded, but no control character of theirs reaches the box.
+    text += "Base filename:\t\t" + EscapeControlCharacters(FixedText(record.baseName)) + "\n";
+    text += "Output filename:\t" + EscapeControlCharacters(FixedText(record.originalName)) + "\n";
     text += "Total size:\t\t" + std::to_string(MegabytesShown(record.originalSize)) + " MBs\n";
     text += std::string("Encrypted?\t\t") + YesNo(record.encrypted) + "\n";
     text += std::string("Compressed?\t\t") + YesNo(record.compressed) + "\n";
@@ -42,7 +44,7 @@ FileInfoResult ViewFileInformation(IJoinPageView& page, IPrompter& prompter) {
     platform::File file;
     if (!file.Open(path, platform::OpenMode::Read)) return Refuse(prompter, msg::kSourceFilesNotFound);
     RecordScope scope;
-    const bool readOk = SerializeFileInfo(&file, path, scope.record, false);
+    const bool readOk = SerializeFileInfo(&file, path, scope.record, false, RecordTexts::Skip);
     file.Close();
 
     const FileInfoRecord& record = scope.record;

@@ -2,6 +2,7 @@
 // destination, the first piece and its record, the password and the output.
 #include "engine/join_job.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <optional>
@@ -58,6 +59,15 @@ std::optional<std::string> OutputPath(const std::string& folderWithSeparator, co
         return std::nullopt;
     }
     return path;
+}
+
+// A chunk as long as the buffer, but no longer than the whole stream can be
+// (the original size and a cipher block's padding): beyond that the chunks
+// come out the same, only the memory would follow the number typed.
+uint32_t ChunkBytesFor(uint32_t bufferBytes, uint64_t originalSize) {
+    if (originalSize >= bufferBytes) return bufferBytes;
+    const uint64_t stream = originalSize + 8;
+    return static_cast<uint32_t>(std::min<uint64_t>(bufferBytes, stream - stream % 8));
 }
 
 // The pieces present now, by identity: the first piece, then each piece
@@ -124,7 +134,7 @@ JobOutcome JoinWorker(JoinContext& context) {
 
     RecordScope scope;
     FileInfoRecord& record = scope.record;
-    const bool readOk = SerializeFileInfo(&files.piece, source, record, false);
+    const bool readOk = SerializeFileInfo(&files.piece, source, record, false, RecordTexts::Skip);
     if (!RecordIsValid(readOk, record)) return ShowJobError(prompter, msg::kIncorrectInputFile);
 
     SecretString password;
@@ -139,17 +149,20 @@ JobOutcome JoinWorker(JoinContext& context) {
     if (!outputPath) return ShowJobError(prompter, refusal);
     files.outputPath = *outputPath;
 
-    // Buffers before the output, so that a refusal leaves no file behind.
+    // Buffers before the output, so that a refusal leaves no file behind;
+    // never larger than the set can fill, whatever the buffer size asked.
+    BufferAndRate chunk = *buffer;
+    chunk.bufferBytes = ChunkBytesFor(buffer->bufferBytes, record.originalSize);
     std::unique_ptr<StreamDecoder> decoder;
     try {
-        decoder = std::make_unique<StreamDecoder>(buffer->bufferBytes, StreamFormatOf(record), password);
+        decoder = std::make_unique<StreamDecoder>(chunk.bufferBytes, StreamFormatOf(record), password);
     } catch (const std::bad_alloc&) {
         return ShowJobError(prompter, msg::kJoinNoMemory, JobOutcome::Failed);
     }
 
     const JobOutcome created = CreateOutput(context, files, record.pieceCount);
     if (created != JobOutcome::Succeeded) return created;
-    return RunPieceLoop(context, record, *buffer, *decoder, files);
+    return RunPieceLoop(context, record, chunk, *decoder, files);
 }
 
 JobOutcome JoinThreadEntry(JoinContext& context) {

@@ -31,8 +31,6 @@ public:
         // Raw bytes need no trip through our buffer.
         m_direct = !format.compressed &&
                    (!format.encrypted || (format.cipherKind != kCipherBlowfish && format.cipherKind != kCipherXor));
-        // Where the OS cannot copy in the kernel, the chunks pass through here.
-        if (m_direct) m_scratch.resize(m_bufferBytes);
         m_blowfish = format.encrypted && format.cipherKind == kCipherBlowfish;
     }
 
@@ -59,7 +57,6 @@ private:
     ProgressState m_progress;
     bool m_direct = false;
     bool m_blowfish = false;
-    std::vector<uint8_t> m_scratch;
     uint64_t m_written = 0;
     uint64_t m_read = 0;
     int m_pieceCounter = 0;
@@ -135,8 +132,10 @@ PieceEnd PieceLoop::CopyDirect() {
         if (!Running()) return PieceEnd::Stopped;
         const uint64_t want = std::min<uint64_t>(m_bufferBytes, m_record.originalSize - m_written);
         bool writeOk = true;
-        const uint64_t copied = platform::CopyRange(m_files.piece, m_files.output, want, writeOk, m_scratch.data(),
-                                                    m_scratch.size());
+        // Where the OS cannot copy in the kernel, the chunks pass through
+        // the decoder's buffer.
+        const uint64_t copied = platform::CopyRange(m_files.piece, m_files.output, want, writeOk, m_decoder.Scratch(),
+                                                    m_decoder.ScratchBytes());
         if (!writeOk) return PieceEnd::WriteFailed;
         if (m_files.piece.ReadFailed()) return PieceEnd::ReadFailed;
         if (copied == 0) return PieceEnd::Exhausted;

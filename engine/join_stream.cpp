@@ -14,15 +14,29 @@ StreamFormat StreamFormatOf(const FileInfoRecord& record) {
     return format;
 }
 
+namespace {
+
+// Not cleared: every byte is written (read from a piece, decompressed,
+// padded by the cipher) before it is read, and clearing half a megabyte
+// would be most of the cost of starting a small join.
+std::unique_ptr<uint8_t[]> UnclearedBytes(size_t n) { return std::unique_ptr<uint8_t[]>(new uint8_t[n]); }
+
+}  // namespace
+
 StreamDecoder::StreamDecoder(uint32_t bufferBytes, const StreamFormat& format,
                              const SecretString& password)
     : m_bufferBytes(bufferBytes),
       m_format(format),
       m_password(password),
-      m_key(BlowfishSetKey(PasswordDigest(password.c_str()).data(), 16)) {
-    m_readCapacity = size_t{std::max(bufferBytes, kMaxPackedBytes)} + 1;
-    m_read = std::make_unique<uint8_t[]>(m_readCapacity + kCipherSpare);
-    if (format.compressed) m_unpacked = std::make_unique<uint8_t[]>(size_t{kBlockBytes} + 1 + kCipherSpare);
+      // Only a Blowfish set needs the key; its schedule is the costly part
+      // of starting a small join.
+      m_key(format.encrypted && format.cipherKind == kCipherBlowfish
+                ? BlowfishSetKey(PasswordDigest(password.c_str()).data(), 16)
+                : BlowfishKey{}) {
+    // A compressed set reads one block at a time, whatever the buffer size.
+    m_readCapacity = size_t{format.compressed ? kMaxPackedBytes : bufferBytes} + 1;
+    m_read = UnclearedBytes(m_readCapacity + kCipherSpare);
+    if (format.compressed) m_unpacked = UnclearedBytes(size_t{kBlockBytes} + 1 + kCipherSpare);
 }
 
 ChunkStatus StreamDecoder::ReadChunk(platform::File& piece, uint64_t available) {

@@ -45,6 +45,9 @@ public:
     uint32_t ChunkLength() const { return m_chunkLength; }
     // Bytes of the piece the last read took, block header included.
     uint64_t Consumed() const { return m_consumed; }
+    // The read buffer, for a caller that copies raw bytes itself.
+    uint8_t* Scratch() { return m_read.get(); }
+    size_t ScratchBytes() const { return m_readCapacity; }
 
     // Decompresses and decrypts the chunk just read; false when the block
     // does not decompress.

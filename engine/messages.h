@@ -118,6 +118,7 @@ inline constexpr const char* kSfxNoRoomByNumber =
     "Please decrease your files number or uncheck create self extracting file.";
 inline constexpr const char* kExtractPathTooLong =
     "The self extracting file's extract path is longer than 259 characters!";
+inline constexpr const char* kDestinationNotCreated = "The destination folder could not be created! Aborting";
 inline constexpr const char* kSourceNotRegular =
     "The source is not a regular file (a folder, device or pipe) and can not be split! Aborting";
 inline constexpr const char* kSourceChanged = "The source file changed while it was being split! Aborting";

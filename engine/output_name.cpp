@@ -1,6 +1,9 @@
 #include "engine/output_name.h"
 
+#include <algorithm>
+
 #include "common/paths.h"
+#include "common/printable.h"
 
 namespace {
 
@@ -28,6 +31,9 @@ std::optional<std::string> PlainOutputName(const std::string& recorded) {
     const size_t cut = recorded.find_last_of("/\\:");
     const std::string name = cut == std::string::npos ? recorded : recorded.substr(cut + 1);
     if (name.find_first_not_of(". ") == std::string::npos) return std::nullopt;
+    // A control character in a file name is no name a user gave, and it
+    // would reach terminals as it stands.
+    if (std::any_of(name.begin(), name.end(), [](char c) { return IsControlCharacter(c); })) return std::nullopt;
     if (IsReservedDeviceName(name)) return std::nullopt;
     return name;
 }

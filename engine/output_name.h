@@ -6,7 +6,8 @@
 
 // The plain file name of a recorded original name: the text after its last
 // '/', '\' or ':' (folder parts and drives dropped). Nothing when that
-// leaves no usable name: empty, only dots and spaces, or a device name.
+// leaves no usable name: empty, only dots and spaces, a device name, or a
+// name with a control character.
 std::optional<std::string> PlainOutputName(const std::string& recorded);
 
 // CON, PRN, AUX, NUL, COM0-9, LPT0-9 (and the superscript digits), CONIN$,

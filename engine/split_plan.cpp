@@ -46,6 +46,7 @@ bool ReadSizeAndPassword(SplitContext& c, SplitPlan& plan, JobOutcome& refusal) 
         case PasswordLength::TooLong: return Refuse(c, msg::kPasswordTooLong, Field::Password);
         case PasswordLength::Acceptable: break;
         }
+        if (HoldsZeroByte(plan.password)) return Refuse(c, kPasswordHasZeroByte, Field::Password);
     }
 
     if (plan.bySize) {
@@ -185,13 +186,19 @@ uint64_t PieceCountForSize(uint64_t total, uint64_t pieceSize) {
 
 uint64_t LargestPieceIndex(const SplitPlan& plan) {
     uint64_t last = static_cast<uint64_t>(plan.pieceCount);
-    if (!plan.compress || plan.bufferBytes == 0) return last;
+    if (!plan.compress || plan.bufferBytes == 0 || plan.pieceSize == 0) return last;
     // Every piece but an empty first one holds at least one block.
     const uint64_t buffer = plan.bufferBytes;
     const uint64_t blocksPerBuffer = (buffer + kBlockBytes - 1) / kBlockBytes;
     const uint64_t rest = plan.sourceSize % buffer;
     const uint64_t blocks = plan.sourceSize / buffer * blocksPerBuffer + (rest + kBlockBytes - 1) / kBlockBytes;
-    return std::max(last, blocks);
+    // A piece is only left for the next when the next block does not fit,
+    // so any two neighbours hold at least a piece size between them (the
+    // stub counted in): the pieces number at most 2 x packed / P + 1, the
+    // packed bytes at most the source plus the codec's worst growth.
+    const uint64_t packed = plan.sourceSize + blocks * (kMaxPackedBytes - kBlockBytes) + plan.stubSize;
+    const uint64_t byFill = 2 * (packed / plan.pieceSize);
+    return std::max(last, std::min(blocks, byFill));
 }
 
 std::optional<SplitPlan> ReadSplitPlan(SplitContext& c, JobOutcome& refusal) {

@@ -19,6 +19,10 @@ public:
     void PauseAfterBlowfishChunk() { m_sleep(kBlowfishChunkPauseMs); }
     static constexpr unsigned kBlowfishChunkPauseMs = 10;
     unsigned PauseMs() const { return m_pause; }
+    // Test seam: the sleep of every throttle made without one of its own
+    // (null: the platform's again). Process-wide; for the fuzz targets,
+    // which would otherwise spend their time asleep.
+    static void SetDefaultSleepForTesting(SleepFunction sleep);
     uint64_t Threshold() const { return m_threshold; }
 
 private:

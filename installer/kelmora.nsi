@@ -74,13 +74,19 @@ Function un.onInit
 FunctionEnd
 
 ; A DLL that a running file manager holds cannot be overwritten or deleted,
-; but it can be renamed: the old copy goes aside and is deleted at the next
-; start of Windows when it is still held.
+; but it can be renamed. So it goes aside under a name of its own, to be
+; deleted now or, while it is held, at the next start of Windows: a deletion
+; left for the next start never names the DLL's own path, which a later
+; install fills again.
 !macro MoveAsideHeldFile FILE
   ${If} ${FileExists} "${FILE}"
-    Delete "${FILE}.old"
-    Rename "${FILE}" "${FILE}.old"
-    Delete /REBOOTOK "${FILE}.old"
+    GetTempFileName $0 "$INSTDIR"
+    Delete $0
+    ClearErrors
+    Rename "${FILE}" $0
+    ${IfNot} ${Errors}
+      Delete /REBOOTOK $0
+    ${EndIf}
   ${EndIf}
 !macroend
 
@@ -154,8 +160,7 @@ Section "Uninstall"
   Delete "$INSTDIR\kelmora.exe"
   ; A file manager that still holds the handlers keeps the DLL until it
   ; ends: then it goes at the next start of Windows.
-  Delete /REBOOTOK "$INSTDIR\KMRExtension.dll"
-  Delete /REBOOTOK "$INSTDIR\KMRExtension.dll.old"
+  !insertmacro MoveAsideHeldFile "$INSTDIR\KMRExtension.dll"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir /REBOOTOK "$INSTDIR"
 

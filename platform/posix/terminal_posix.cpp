@@ -41,12 +41,44 @@ int ReadTerminalByte(char& c) {
     }
 }
 
-// Puts the terminal's echo back however the read ends.
+// The terminal's settings while the echo is off, for the handler below.
+// Written before the handlers are installed and only read by them.
+termios g_restoreSettings{};
+int g_restoreFd = -1;
+
+// The signals that end the program while it waits for the password (Ctrl+C
+// has its own handler, which ends the wait).
+constexpr int kEndingSignals[] = {SIGTERM, SIGQUIT, SIGHUP};
+
+// Puts the echo back (tcsetattr is safe in a handler), then ends the
+// program as the signal would have: the default action, raised again.
+extern "C" void RestoreTerminalAndEnd(int signal) {
+    ::tcsetattr(g_restoreFd, TCSANOW, &g_restoreSettings);
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    ::sigaction(signal, &plain, nullptr);
+    ::raise(signal);
+}
+
+// Puts the terminal's echo back however the read ends, also when one of
+// the ending signals arrives during it.
 class EchoOff {
 public:
     explicit EchoOff(int fd) : m_fd(fd) {
         m_active = ::tcgetattr(fd, &m_saved) == 0;
         if (!m_active) return;
+        g_restoreSettings = m_saved;
+        g_restoreFd = fd;
+        struct sigaction restore {};
+        restore.sa_handler = &RestoreTerminalAndEnd;
+        sigfillset(&restore.sa_mask);
+        for (size_t i = 0; i < kSignalCount; ++i) {
+            // A signal the program was started to ignore stays ignored.
+            struct sigaction before {};
+            m_handled[i] = ::sigaction(kEndingSignals[i], nullptr, &before) == 0 && before.sa_handler != SIG_IGN &&
+                           ::sigaction(kEndingSignals[i], &restore, &m_before[i]) == 0;
+        }
         termios quiet = m_saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         quiet.c_lflag |= ECHONL;  // the Enter still moves to the next line
@@ -54,15 +86,20 @@ public:
     }
     ~EchoOff() {
         if (m_active) ::tcsetattr(m_fd, TCSANOW, &m_saved);
+        for (size_t i = 0; i < kSignalCount; ++i)
+            if (m_handled[i]) ::sigaction(kEndingSignals[i], &m_before[i], nullptr);
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
     bool Active() const { return m_active; }
 
 private:
+    static constexpr size_t kSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
     int m_fd;
     termios m_saved{};
     bool m_active = false;
+    bool m_handled[kSignalCount] = {};
+    struct sigaction m_before[kSignalCount] = {};
 };
 
 }  // namespace

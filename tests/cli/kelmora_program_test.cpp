@@ -2,6 +2,13 @@
 // their streams, the info view, options reaching the jobs, passwords and
 // the terminal behaviour.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -495,6 +502,190 @@ TEST_F(Kelmora, CtrlCAtAPromptStops) {
     EXPECT_NE(split.Transcript().find("Stopped!"), std::string::npos) << split.Transcript();
     EXPECT_TRUE(split.EchoOn());
     EXPECT_FALSE(Exists("enc"));
+}
+
+}  // namespace
+
+namespace {
+
+// What only the program shows: signals at the prompt, pipes and devices as
+// sources, memory under a limit, and what reaches the terminal.
+class KelmoraSafety : public Kelmora {
+protected:
+    // The program under a limit of its address space; false when even
+    // --version does not run so (a sanitizer build reserves far more).
+    bool RunLimited(const std::vector<std::string>& args, ProgramResult& result) {
+        const std::string limited = "ulimit -v 1500000 && exec \"$0\" \"$@\"";
+        std::vector<std::string> probe = {"-c", limited, kKelmora, "--version"};
+        if (RunProgram("/bin/sh", probe, dir.Path()).status != 0) return false;
+        std::vector<std::string> full = {"-c", limited, kKelmora};
+        full.insert(full.end(), args.begin(), args.end());
+        result = RunProgram("/bin/sh", full, dir.Path());
+        return true;
+    }
+
+    // A first piece whose record holds a text of `claimed` bytes, nearly all
+    // of it a hole in the file, then `data` as the whole stream.
+    void WriteClaimingFirstPiece(const std::string& name, uint32_t claimed, const std::vector<uint8_t>& data,
+                                 const std::string& baseName = "set") {
+        FileInfoRecord r;
+        InitFileInfo(r);
+        SetRecordSignature(r);
+        SetFixedText(r.baseName, baseName);
+        SetFixedText(r.originalName, "claimed.bin");
+        r.pieceCount = 1;
+        r.originalSize = data.size();
+        r.crcEnabled = 0;
+        r.licenseText.Assign("L", 1);
+        {
+            platform::File out;
+            ASSERT_TRUE(out.Open(F(name), platform::OpenMode::WriteTruncate));
+            ASSERT_TRUE(SerializeFileInfo(&out, F(name), r, true));
+            ASSERT_TRUE(out.Close());
+        }
+        FreeFileInfo(r);
+        std::vector<uint8_t> image = ReadWholeFile(F(name));
+        const size_t textAt = 612;
+        for (int i = 0; i < 4; ++i) image[608 + i] = static_cast<uint8_t>(claimed >> (8 * i));
+        const std::vector<uint8_t> head(image.begin(), image.begin() + textAt);
+        std::vector<uint8_t> tail(image.begin() + textAt + 1, image.end());
+        const uint32_t length = kEmptyRecordLength + claimed;
+        for (int i = 0; i < 4; ++i) tail[tail.size() - 4 + i] = static_cast<uint8_t>(length >> (8 * i));
+        tail.insert(tail.end(), data.begin(), data.end());
+        WriteWholeFile(F(name), head);
+        fs::resize_file(F(name), textAt + uint64_t{claimed});
+        std::ofstream(F(name), std::ios::binary | std::ios::app)
+            .write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+    }
+};
+
+class SignalAtThePasswordPrompt : public KelmoraSafety, public testing::WithParamInterface<int> {};
+
+TEST_P(SignalAtThePasswordPrompt, LeavesTheEchoOnAndEndsAsTheSignalWould) {
+    const int signal = GetParam();
+    // SIGQUIT would leave a core file behind.
+    rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    MakeSource("x.bin", 100000);
+    PtySession split(kKelmora, {"split", "x.bin", "--encrypt", "--dest", "enc", "--yes"}, dir.Path());
+    ASSERT_TRUE(split.WaitFor("Encryption password: ")) << split.Transcript();
+    split.Type("half");
+    split.Signal(signal);
+    EXPECT_EQ(split.Finish(), 128 + signal) << split.Transcript();
+    EXPECT_TRUE(split.EchoOn());
+    EXPECT_FALSE(Exists("enc"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SignalAtThePasswordPrompt, testing::Values(SIGTERM, SIGQUIT, SIGHUP),
+                         [](const auto& info) {
+                             return std::string(info.param == SIGTERM ? "Term" : info.param == SIGQUIT ? "Quit" : "Hangup");
+                         });
+
+struct SourceCase {
+    const char* name;
+    const char* source;  // "fifo" is made here, with a writer when asked
+    bool writer;
+};
+
+class NotAFileSource : public KelmoraSafety, public testing::WithParamInterface<SourceCase> {};
+
+TEST_P(NotAFileSource, IsRefusedAndKept) {
+    const SourceCase& c = GetParam();
+    std::string source = c.source;
+    pid_t writer = -1;
+    if (source == "fifo") {
+        ASSERT_EQ(::mkfifo(F("fifo").c_str(), 0600), 0);
+        if (c.writer) {
+            const std::string fifo = F("fifo");
+            writer = ::fork();
+            if (writer == 0) {
+                // Blocks until a reader comes, which must never happen.
+                std::FILE* f = std::fopen(fifo.c_str(), "wb");
+                if (f) std::fputs("data from a pipe", f);
+                ::_exit(0);
+            }
+        }
+    }
+    const ProgramResult r = Run({"split", source, "--dest", "set", "--delete-source", "--yes"});
+    if (writer > 0) {
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+    }
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("The source is not a regular file"), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists("set"));
+    if (source == "fifo") {
+        EXPECT_EQ(fs::status(F("fifo")).type(), fs::file_type::fifo);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NotAFileSource,
+                         testing::Values(SourceCase{"PipeWithAWriter", "fifo", true},
+                                         SourceCase{"PipeWithoutAWriter", "fifo", false},
+                                         SourceCase{"EndlessDevice", "/dev/zero", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Memory follows what the job can fill, not a number typed or read.
+TEST_F(KelmoraSafety, HugeBuffersAndTextsFitInLittleMemory) {
+    const std::vector<uint8_t> source = MakeSource("x.bin", 2500000, 9);
+    ProgramResult r;
+    if (!RunLimited({"split", "x.bin", "--size", "5000000K", "--buffer-kb", "4194303", "--dest", "set", "--yes"},
+                    r)) {
+        GTEST_SKIP() << "this build does not run under an address-space limit";
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(RunLimited({"split", "x.bin", "--size", "5000000K", "--buffer-kb", "4194303", "--compress",
+                            "--dest", "packed", "--yes"},
+                           r));
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* set : {"set", "packed"}) {
+        ASSERT_TRUE(RunLimited({"join", std::string(set) + "/S_x.000", "--buffer-kb", "4194303", "--dest",
+                                std::string(set) + "-out", "--yes"},
+                               r));
+        EXPECT_EQ(r.status, 0) << set << ": " << r.err;
+        ExpectSame(std::string(set) + "-out/x.bin", source);
+    }
+
+    const std::vector<uint8_t> data = SampleBytes(1000, 10);
+    WriteClaimingFirstPiece("claim.000", 0xFFFFF000u, data);
+    ASSERT_TRUE(RunLimited({"info", "claim.000"}, r));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Output filename:\tclaimed.bin\n"), std::string::npos) << r.out;
+    ASSERT_TRUE(RunLimited({"join", "claim.000", "--dest", "claim-out", "--yes"}, r));
+    EXPECT_EQ(r.status, 0) << r.err;
+    ExpectSame("claim-out/claimed.bin", data);
+}
+
+TEST_F(KelmoraSafety, NoControlCharacterFromASetReachesTheTerminal) {
+    WriteClaimingFirstPiece("ctl.000", 1, SampleBytes(10, 11), "base\x1b]2;owned\x07\x1b[2J");
+    const ProgramResult r = Run({"info", "ctl.000"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Base filename:\t\tbase\\x1B]2;owned\\x07\\x1B[2J\n"), std::string::npos) << r.out;
+    for (const std::string& stream : {r.out, r.err}) {
+        EXPECT_FALSE(std::any_of(stream.begin(), stream.end(), [](char ch) {
+            return (static_cast<unsigned char>(ch) < 32 && ch != '\n' && ch != '\t') || ch == 127;
+        }));
+    }
+}
+
+TEST_F(KelmoraSafety, PasswordWithAZeroByteIsRefused) {
+    MakeSource("x.bin", 100000);
+    WriteText("pw", std::string("ab\0cd\n", 6));
+    const ProgramResult r = Run({"split", "x.bin", "--encrypt", "--password-file", "pw", "--dest", "set", "--yes"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("Password contains a zero byte!"), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists("set"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Kelmora, HelpSaysWhatTheSimpleCipherIsWorth) {
+    const ProgramResult r = Run({"split", "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("easy to crack"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("does not protect it from anyone who tries"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -134,6 +134,10 @@ void PtySession::Type(const std::string& keys) {
         throw std::runtime_error("cannot type on the terminal");
 }
 
+void PtySession::Signal(int signal) {
+    if (m_child > 0) ::kill(m_child, signal);
+}
+
 int PtySession::Finish() {
     while (ReadSome(kHangGuardMs)) {
     }

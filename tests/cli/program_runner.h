@@ -31,6 +31,8 @@ public:
     // false when the program ends first (or a generous hang guard expires).
     bool WaitFor(const std::string& text);
     void Type(const std::string& keys);
+    // Sends `signal` to the program.
+    void Signal(int signal);
     // Reads to the end and returns the exit status.
     int Finish();
     // Everything the terminal showed so far.

@@ -64,6 +64,9 @@ const DestinationCase kDestinationCases[] = {
          return In(d, "2007/may");
      },
      {Answer::Yes}, DestinationCheck::Refused, {msg::kCreateDestination, msg::kBadDestination}, true, {}},
+    // A name no file system takes: said here, not later as a full disk.
+    {"YesSaysSoWhenALevelCannotBeMade", [](TempDir& d) { return In(d, std::string(300, 'x') + "/sub"); },
+     {Answer::Yes}, DestinationCheck::Refused, {msg::kCreateDestination, msg::kDestinationNotCreated}, true, {}},
 };
 
 class DestinationFolderCheck : public ::testing::TestWithParam<DestinationCase> {};

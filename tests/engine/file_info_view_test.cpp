@@ -42,6 +42,25 @@ TEST_F(FileInfoView, ShowsTheSixLines) {
               "CRC check?\t\tYes\n");
 }
 
+// Names a first piece may carry: shown, but no control character of theirs
+// reaches the box as it is.
+TEST_F(FileInfoView, ControlCharactersInTheNamesAreShownEscaped) {
+    PieceSetPlan plan;
+    plan.data = SampleBytes(1000, 52);
+    plan.baseName = "base\x1b[2J\x07";
+    plan.originalName = "two\nlines\x7f\t.bin";
+    Write(dir.Path(), plan);
+
+    EXPECT_EQ(View(), FileInfoResult::Shown);
+    EXPECT_EQ(page.fileInformation,
+              "Base filename:\t\tbase\\x1B[2J\\x07\n"
+              "Output filename:\ttwo\\x0Alines\\x7F\\x09.bin\n"
+              "Total size:\t\t0 MBs\n"
+              "Encrypted?\t\tNo\n"
+              "Compressed?\t\tNo\n"
+              "CRC check?\t\tNo\n");
+}
+
 TEST(FileInfoText, SizeIsWholeMegabytesAsASigned32BitNumber) {
     struct Case {
         uint64_t size;

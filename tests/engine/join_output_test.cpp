@@ -44,6 +44,12 @@ const NameCase kNameCases[] = {
     {"CONIN$", nullptr},
     {"conout$.txt", nullptr},
     {"x\\..\\NUL", nullptr},
+    // Control characters: an escape sequence, a bell, a line break, DEL.
+    {"\x1b]0;owned\x07name.bin", nullptr},
+    {"bell\x07.bin", nullptr},
+    {"two\nlines.bin", nullptr},
+    {"tab\tname.bin", nullptr},
+    {"del\x7f.bin", nullptr},
 };
 
 class JoinRecordedName : public JoinTest, public ::testing::WithParamInterface<NameCase> {};

@@ -78,8 +78,12 @@ TEST_P(JoinOutputSafety, RefusesAndKeepsEveryPieceAndTheFileOutside) {
     EXPECT_EQ(prompter.Last().text, c.text);
     EXPECT_EQ(prompter.Last().caption, msg::kError);
     for (size_t k = 0; k < 2; ++k) EXPECT_EQ(ReadWholeFile(set.pieces[k]), before[k]) << k;
-    if (!prompter.onMessage) EXPECT_EQ(ReadWholeFile(set.pieces[2]), before[2]);
-    if (outsideExists) EXPECT_EQ(ReadWholeFile(dir.File("outside.txt")), (std::vector<uint8_t>{1, 2, 3}));
+    if (!prompter.onMessage) {
+        EXPECT_EQ(ReadWholeFile(set.pieces[2]), before[2]);
+    }
+    if (outsideExists) {
+        EXPECT_EQ(ReadWholeFile(dir.File("outside.txt")), (std::vector<uint8_t>{1, 2, 3}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, JoinOutputSafety, ::testing::ValuesIn(kOutputCases),

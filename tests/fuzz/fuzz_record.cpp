@@ -29,13 +29,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FileInfoRecord front;
     InitFileInfo(front);
+    FileInfoRecord skipped;
+    InitFileInfo(skipped);
     platform::File file;
-    if (file.Open(path, platform::OpenMode::Read)) {
+    platform::File again;
+    if (file.Open(path, platform::OpenMode::Read) && again.Open(path, platform::OpenMode::Read)) {
         bool ok = SerializeFileInfo(&file, path, front, false);
         CheckRecord(front, ok);
-        file.Close();
+        // Skipping the texts takes the same record, without them, and stops
+        // at the same place (no text here can pass the kept texts' limit).
+        bool skippedOk = SerializeFileInfo(&again, path, skipped, false, RecordTexts::Skip);
+        CheckRecord(skipped, skippedOk);
+        if (skippedOk != ok) __builtin_trap();
+        if (skipped.licenseText.data || skipped.licenseTitle.data || skipped.commentText.data ||
+            skipped.commentTitle.data || skipped.autorunCommand.data)
+            __builtin_trap();
+        uint64_t at = 0, skippedAt = 0;
+        if (ok && (!file.QueryPosition(at) || !again.QueryPosition(skippedAt) || at != skippedAt ||
+                   front.recordLength != skipped.recordLength || front.originalSize != skipped.originalSize ||
+                   std::memcmp(front.originalName, skipped.originalName, sizeof front.originalName) != 0))
+            __builtin_trap();
     }
+    file.Close();
+    again.Close();
     FreeFileInfo(front);
+    FreeFileInfo(skipped);
 
     FileInfoRecord back;
     InitFileInfo(back);

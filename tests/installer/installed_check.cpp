@@ -10,6 +10,9 @@
 //       a window of the installed Splitter.exe that shows FIRST_PIECE and TEXT
 //   installed_check close INSTALL_DIR
 //       ends the installed Splitter.exe
+//   installed_check hold INSTALL_DIR READY_FILE STOP_FILE
+//       keeps a split handler alive, as a running file manager does, from
+//       writing READY_FILE until STOP_FILE appears (two minutes at most)
 //
 // Prints what it finds; the exit status is the number of failures.
 #include <windows.h>
@@ -184,11 +187,25 @@ void CloseSplitter(const std::string& dir) {
     ::CloseHandle(snapshot);
 }
 
+void Hold(const std::string& readyFile, const std::string& stopFile) {
+    CLSID clsid{};
+    auto clsidText = ReadString(HKEY_CLASSES_ROOT, kSplitAttachment, nullptr);
+    Check(clsidText && SUCCEEDED(::CLSIDFromString(Wide(*clsidText).c_str(), &clsid)), "the * attachment names a class");
+    ComPtr<IContextMenu> handler;
+    Check(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IContextMenu, handler.OutVoid()) == S_OK,
+          "the split handler is loaded");
+    if (!handler) return;
+    HANDLE ready = ::CreateFileA(readyFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    Check(ready != INVALID_HANDLE_VALUE && ::CloseHandle(ready), "wrote " + readyFile);
+    for (int i = 0; i < 1200 && ::GetFileAttributesA(stopFile.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: installed_check installed|open-info|close INSTALL_DIR [FIRST_PIECE TEXT]\n");
+        std::fprintf(stderr, "usage: installed_check installed|open-info|close|hold INSTALL_DIR [ARGUMENTS]\n");
         return 100;
     }
     const std::string mode = argv[1];
@@ -200,6 +217,8 @@ int main(int argc, char** argv) {
         OpenInfo(dir, argv[3], argv[4]);
     } else if (mode == "close") {
         CloseSplitter(dir);
+    } else if (mode == "hold" && argc == 5) {
+        Hold(argv[3], argv[4]);
     } else {
         std::fprintf(stderr, "installed_check: unknown mode or arguments\n");
         return 100;

@@ -2,8 +2,9 @@
 # The installer as a user runs it, in a Wine prefix of its own (run on a
 # display of its own: Splitter.exe opens a window): a silent install, the
 # files, shortcuts and registry it leaves, the installed context-menu handler
-# starting the installed Splitter.exe with -v on a real set, then a silent
-# uninstall that leaves nothing of ours behind.
+# starting the installed Splitter.exe with -v on a real set, a silent
+# uninstall; then install, reinstall and uninstall while a program holds the
+# handlers, whose DLL then goes at the next start. Nothing of ours is left.
 #
 # installer_test.sh PREFIX SETUP INSTALLED_CHECK SCREENSHOT
 set -u
@@ -26,6 +27,11 @@ wineboot --init >/dev/null 2>&1
 wineserver -w
 
 dir='C:\Program Files\Kelmora'
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelmora'
+# Deletions left for the next start of Windows.
+pending() {
+  quiet_wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null
+}
 unix_dir="$prefix/drive_c/Program Files/Kelmora"
 menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Kelmora"
 
@@ -65,6 +71,52 @@ wineserver -w
 [ "$rc" -eq 0 ] || fail "Uninstall.exe /S exited with $rc"
 [ ! -e "$unix_dir" ] || fail "left behind: $(ls -A "$unix_dir" | tr '\n' ' ')"
 [ ! -e "$menu" ] || fail "Start-menu folder left behind"
+pending | grep -q -i 'Program Files\\Kelmora' && fail "deletions left for the next start without cause: $(pending)"
+
+echo "== again, while file managers hold the handlers"
+hold() {  # NAME: a program that keeps the installed DLL loaded until told to stop
+  quiet_wine "$check" hold "$dir" "C:\\holding-$1" "C:\\stop-$1" &
+  holders+=($!)
+  for _ in $(seq 300); do [ -e "$prefix/drive_c/holding-$1" ] && return; sleep 0.1; done
+  fail "holder $1 did not load the handlers"
+}
+holders=()
+quiet_wine "$setup" /S || fail "second setup /S"
+wineserver -w
+hold first
+# Installing over the held DLL moves it aside and puts the new one in place.
+quiet_wine "$setup" /S || fail "setup /S over a held DLL"
+[ -s "$unix_dir/KMRExtension.dll" ] || fail "no KMRExtension.dll after installing over a held one"
+hold second
+quiet_wine "$unix_dir/Uninstall.exe" /S || fail "Uninstall.exe /S while held"
+# The uninstaller runs on from a copy of itself; its last step removes its entry.
+for _ in $(seq 300); do
+  quiet_wine reg query "$uninstall_key" >/dev/null 2>&1 || break
+  sleep 0.2
+done
+for f in Splitter.exe KMRExtension.dll KMRHELP.html kelmora.exe Uninstall.exe; do
+  [ ! -e "$unix_dir/$f" ] || fail "$f left behind while the handlers are held"
+done
+list=$(pending)
+echo "left for the next start: $(grep -i REG_MULTI_SZ <<<"$list" | tr -s ' ')"
+[ "$(grep -o -i 'Kelmora\\ns[^\\]*\.tmp' <<<"$list" | sort -u | wc -l)" -eq 2 ] ||
+  fail "the two held copies are not left for the next start: $list"
+grep -q -i 'KMRExtension' <<<"$list" && fail "a deletion at the next start names the DLL's own path: $list"
+# Installed again before Windows starts again: the restart must not take the new copy.
+quiet_wine "$setup" /S || fail "setup /S before the restart"
+touch "$prefix/drive_c/stop-first" "$prefix/drive_c/stop-second"
+wait "${holders[@]}"
+wineserver -w
+wineboot --restart >/dev/null 2>&1
+wineserver -w
+quiet_wine "$check" installed "$dir" >/dev/null || fail "registry after the restart"
+[ -s "$unix_dir/KMRExtension.dll" ] || fail "the restart deleted the new KMRExtension.dll"
+left=$(cd "$unix_dir" && ls | grep -v -x -e Splitter.exe -e KMRExtension.dll -e KMRHELP.html -e kelmora.exe -e Uninstall.exe)
+[ -z "$left" ] || fail "the restart left: $left"
+quiet_wine "$unix_dir/Uninstall.exe" /S || fail "last Uninstall.exe /S"
+wineserver -w
+[ ! -e "$unix_dir" ] || fail "left behind at last: $(ls -A "$unix_dir" | tr '\n' ' ')"
+
 # Nothing of ours anywhere in the registry (Wine keeps it in these files).
 for word in KMRExtension KMRSplit KMRJoin Orvane 'Uninstall\\\\Kelmora' 'Program Files\\\\\\\\Kelmora' \
             9AB89D65-E54C-45BB-80BF-56740FF08A27 8BAB8DA2-479E-474E-B0A8-7E977C9E2552 \
@@ -79,4 +131,4 @@ if [ "$failures" -gt 0 ]; then
   exit 1
 fi
 rm -rf "$prefix"
-echo "installer: install, handler, Splitter.exe -v and uninstall good"
+echo "installer: install, handler, Splitter.exe -v, uninstall, and the same with the handlers held: good"
