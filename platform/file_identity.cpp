@@ -6,6 +6,12 @@
 
 namespace platform {
 
+bool SameExistingFile(const std::string& a, const std::string& b) {
+    FileIdentity ia;
+    FileIdentity ib;
+    return QueryFileIdentity(a, ia) && QueryFileIdentity(b, ib) && ia == ib;
+}
+
 OverwriteResult OpenForOverwrite(File& file, const std::string& path, const std::vector<FileIdentity>& keep) {
     if (!file.Open(path, OpenMode::WriteKeep)) {
         // The POSIX open refuses a link itself; say so rather than "failed".

@@ -41,6 +41,9 @@ FileKind QueryFileKind(const File& file);
 bool QueryFileIdentity(const std::string& path, FileIdentity& identity);
 bool QueryFileIdentity(const File& file, FileIdentity& identity);
 
+// Whether both paths name one existing file.
+bool SameExistingFile(const std::string& a, const std::string& b);
+
 enum class OverwriteResult {
     Opened,     // created or truncated, open for writing
     Failed,     // could not be opened or created (LastError() tells why)

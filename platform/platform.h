@@ -133,9 +133,6 @@ bool FindFileSize(const std::string& path, uint64_t& size);
 // as far as it exists; nothing when it cannot be resolved.
 std::optional<std::string> ResolvedPath(const std::string& path);
 
-// Whether both paths name one existing file.
-bool SameExistingFile(const std::string& a, const std::string& b);
-
 void SleepMs(unsigned milliseconds);
 
 // Wall clock in whole seconds since the epoch.

@@ -18,13 +18,4 @@ std::optional<std::string> ResolvedPath(const std::string& path) {
     }
 }
 
-bool SameExistingFile(const std::string& a, const std::string& b) {
-    try {
-        std::error_code ec;
-        return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), ec) && !ec;
-    } catch (...) {
-        return false;
-    }
-}
-
 }  // namespace platform

@@ -514,8 +514,8 @@ class KelmoraSafety : public Kelmora {
 protected:
     // The program under a limit of its address space; false when even
     // --version does not run so (a sanitizer build reserves far more).
-    bool RunLimited(const std::vector<std::string>& args, ProgramResult& result) {
-        const std::string limited = "ulimit -v 1500000 && exec \"$0\" \"$@\"";
+    bool RunLimited(const std::vector<std::string>& args, ProgramResult& result, unsigned limitKib = 1500000) {
+        const std::string limited = "ulimit -v " + std::to_string(limitKib) + " && exec \"$0\" \"$@\"";
         std::vector<std::string> probe = {"-c", limited, kKelmora, "--version"};
         if (RunProgram("/bin/sh", probe, dir.Path()).status != 0) return false;
         std::vector<std::string> full = {"-c", limited, kKelmora};
@@ -654,6 +654,41 @@ TEST_F(KelmoraSafety, HugeBuffersAndTextsFitInLittleMemory) {
     ASSERT_TRUE(RunLimited({"join", "claim.000", "--dest", "claim-out", "--yes"}, r));
     EXPECT_EQ(r.status, 0) << r.err;
     ExpectSame("claim-out/claimed.bin", data);
+}
+
+// A record that claims 3.5 GB, so that a buffer of 3 GB is worth having:
+// under a limit below it the buffers are said to be missing, before any
+// output exists; under one that takes them, the job runs (no second buffer
+// of that size is asked for) and ends at the missing next piece.
+TEST_F(KelmoraSafety, JoinBuffersThatCannotBeHadAreReportedBeforeTheOutput) {
+    FileInfoRecord r;
+    InitFileInfo(r);
+    SetRecordSignature(r);
+    SetFixedText(r.originalName, "big.bin");
+    r.pieceCount = 2;
+    r.originalSize = uint64_t{3500} * kMiB;
+    r.crcEnabled = 0;
+    {
+        platform::File out;
+        ASSERT_TRUE(out.Open(F("big.000"), platform::OpenMode::WriteTruncate));
+        ASSERT_TRUE(SerializeFileInfo(&out, F("big.000"), r, true));
+        ASSERT_TRUE(out.Write("0123456789", 10));
+        ASSERT_TRUE(out.Close());
+    }
+    ProgramResult result;
+    if (!RunLimited({"join", "big.000", "--buffer-kb", "3000000", "--dest", "small", "--yes"}, result)) {
+        GTEST_SKIP() << "this build does not run under an address-space limit";
+    }
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("Error: Not enough memory for the join buffers! Aborting"), std::string::npos)
+        << result.err;
+    EXPECT_FALSE(Exists("small/big.bin"));
+
+    ASSERT_TRUE(RunLimited({"join", "big.000", "--buffer-kb", "3000000", "--dest", "large", "--yes"}, result,
+                           4500000));
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("not found, please enter disk having this file"), std::string::npos) << result.err;
+    EXPECT_EQ(SizeOf("large/big.bin"), 10u);
 }
 
 TEST_F(KelmoraSafety, NoControlCharacterFromASetReachesTheTerminal) {

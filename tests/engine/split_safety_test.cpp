@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/messages.h"
+#include "engine/split_plan.h"
 #include "platform/file_identity.h"
 #include "tests/engine/split_test_fixture.h"
 
@@ -169,6 +170,42 @@ TEST_F(SplitHarness, NeverWritesThroughALinkAtAPieceName) {
     EXPECT_EQ(Run(), JobOutcome::RefusedInput);
     EXPECT_EQ(Texts(), std::vector<std::string>{msg::kPieceIsLink});
     EXPECT_EQ(ReadWholeFile(outside), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+}  // namespace
+
+namespace {
+
+SplitPlan CompressedPlan(uint64_t sourceSize, uint64_t pieceSize) {
+    SplitPlan plan;
+    plan.compress = true;
+    plan.bufferBytes = 409600;
+    plan.sourceSize = sourceSize;
+    plan.pieceSize = pieceSize;
+    plan.pieceCount = static_cast<int32_t>(PieceCountForSize(sourceSize, pieceSize));
+    return plan;
+}
+
+// 1,001 blocks into 10 MB pieces can never make 1,000 pieces: the names
+// stay three-digit, and a base path that fits them is taken.
+TEST(CompressedPieceNames, CountOnlyThePiecesThatCanExist) {
+    const SplitPlan plan = CompressedPlan(uint64_t{1001} * 409600, 10 * 1048576);
+    EXPECT_LT(LargestPieceIndex(plan), 1000u);
+    EXPECT_GE(LargestPieceIndex(plan), static_cast<uint64_t>(plan.pieceCount));
+}
+
+// Data that does not compress, in pieces just over a buffer: the bound
+// holds for what a real split writes.
+TEST_F(SplitHarness, CompressedSetsStayWithinTheCountedPieces) {
+    MakeSource(3000000, 77);
+    page.compress = true;
+    page.sizeOrCount = "401";  // 410,624 bytes: one block a piece at most
+    ASSERT_EQ(Run(), JobOutcome::Succeeded);
+    const SplitPlan plan = CompressedPlan(3000000, 401 * 1024);
+    const std::vector<std::string> pieces = OutFiles();
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_LE(pieces.size() - 1, LargestPieceIndex(plan));
+    EXPECT_GE(pieces.size(), 7u);  // 8 blocks, some of them alone in a piece
 }
 
 }  // namespace
