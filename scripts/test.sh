@@ -19,7 +19,8 @@ pass() { passed_steps+=("$1"); }
 # without any test is a failure too, not a pass.
 run_ctest() {
   local name=$1 dir=$2
-  if ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"; then
+  shift 2
+  if ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" "$@"; then
     pass "$name"
   else
     fail "$name"
@@ -76,6 +77,13 @@ if cmake --preset native-asan >/dev/null && cmake --build --preset native-asan -
   ASAN_OPTIONS=detect_leaks=1 run_ctest sanitizers build/native-asan
 else
   fail "build native-asan"
+fi
+
+step "thread sanitizer build and the tests that run threads"
+if cmake --preset native-tsan >/dev/null && cmake --build --preset native-tsan -j "$jobs" --target engine_tests; then
+  TSAN_OPTIONS=halt_on_error=1 run_ctest thread-sanitizer build/native-tsan -R '^engine_thread_tests$'
+else
+  fail "build native-tsan"
 fi
 
 step "fuzzing (${fuzz_seconds}s a target)"

@@ -10,6 +10,7 @@
 #include "engine/join_job.h"
 #include "engine/output_name.h"
 #include "engine/join_stream.h"
+#include "engine/worker_pool.h"
 #include "engine/messages.h"
 #include "engine/path_message.h"
 #include "platform/platform.h"
@@ -81,7 +82,8 @@ StubJoinResult Walk::Run(const SecretString& password) {
 
     std::unique_ptr<StreamDecoder> decoder;
     try {
-        decoder = std::make_unique<StreamDecoder>(kStubBufferBytes, StreamFormatOf(m_record), password);
+        decoder = std::make_unique<StreamDecoder>(kStubBufferBytes, StreamFormatOf(m_record), password,
+                                                  WorkerCount(0));
     } catch (const std::bad_alloc&) {
         return Fail(StubJoinEnd::NoMemory, msg::kJoinNoMemory);
     }
