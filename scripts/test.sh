@@ -7,7 +7,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
 fuzz_seconds="${KMR_FUZZ_SECONDS:-60}"
-jobs=$(nproc)
+# KMR_JOBS caps the parallel builds and tests on a shared machine.
+jobs=${KMR_JOBS:-$(nproc)}
 failed_steps=()
 passed_steps=()
 
@@ -96,10 +97,10 @@ if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"; the
     if "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
          -print_final_stats=0 "$work" "$corpus" >"$work.log" 2>&1; then
       echo "$name: no crash in ${fuzz_seconds}s"
-      pass "fuzz $name"
+      pass "$name"
     else
       echo "$name: FAILED"; tail -n 40 "$work.log"
-      fail "fuzz $name"
+      fail "$name"
     fi
     rm -rf "$work" "$work.log"
   done

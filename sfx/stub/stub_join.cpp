@@ -13,6 +13,7 @@
 #include "engine/worker_pool.h"
 #include "engine/messages.h"
 #include "engine/path_message.h"
+#include "engine/throttle.h"
 #include "platform/platform.h"
 
 namespace {
@@ -44,6 +45,7 @@ private:
     bool OpenPiece(int k, platform::File& piece, uint64_t& dataLength, StubJoinResult& failure);
     StubJoinEnd CopyPiece(platform::File& piece, uint64_t dataLength, StreamDecoder& decoder);
     void Pause();
+    void Sleep(unsigned milliseconds);
 
     const FileInfoRecord& m_record;
     const std::string& m_ownPath;
@@ -51,6 +53,7 @@ private:
     IStubJoinView& m_view;
     const StubPauses& m_pauses;
     const bool m_silent = m_record.silentJoin != 0;
+    const bool m_blowfish = m_record.encrypted != 0 && m_record.cipherKind == kCipherBlowfish;
     platform::File m_output;
     StubJoinResult m_result;
     uint64_t m_produced = 0;  // after unpacking, before trimming
@@ -156,6 +159,7 @@ StubJoinEnd Walk::CopyPiece(platform::File& piece, uint64_t dataLength, StreamDe
         if (status != ChunkStatus::Data) return StubJoinEnd::Damaged;
         position += decoder.Consumed();
         if (!decoder.Decode()) return StubJoinEnd::Damaged;
+        if (m_blowfish) Sleep(Throttle::kBlowfishChunkPauseMs);
 
         const uint64_t before = m_produced;
         m_produced += decoder.Length();
@@ -173,10 +177,14 @@ StubJoinEnd Walk::CopyPiece(platform::File& piece, uint64_t dataLength, StreamDe
 
 void Walk::Pause() {
     ++m_result.pauses;
+    Sleep(m_pauses.pauseMs);
+}
+
+void Walk::Sleep(unsigned milliseconds) {
     if (m_pauses.sleep) {
-        m_pauses.sleep(m_pauses.pauseMs);
+        m_pauses.sleep(milliseconds);
     } else {
-        platform::SleepMs(m_pauses.pauseMs);
+        platform::SleepMs(milliseconds);
     }
 }
 
