@@ -4,10 +4,11 @@
 //   installed_check installed INSTALL_DIR
 //       AppPath, the registration of both classes, the attachments, the
 //       approval of the handlers and the Add/Remove Programs entry
-//   installed_check open-info INSTALL_DIR FIRST_PIECE TEXT
-//       as the file manager does: the handler attached to .000 files, by its
-//       CLSID, on FIRST_PIECE; chooses "&View File Information" and waits for
-//       a window of the installed Splitter.exe that shows FIRST_PIECE and TEXT
+//   installed_check choose INSTALL_DIR split|join FILE ITEM TEXT
+//       as the file manager does: the handler attached to every file (split)
+//       or to .000 files (join), by its CLSID, on FILE; chooses the menu item
+//       ITEM and waits for a window of the installed Splitter.exe that shows
+//       FILE and TEXT
 //   installed_check close INSTALL_DIR
 //       ends the installed Splitter.exe
 //   installed_check hold INSTALL_DIR READY_FILE STOP_FILE
@@ -115,10 +116,11 @@ std::vector<std::string> ProgramTexts(const std::wstring& program) {
     return texts;
 }
 
-void OpenInfo(const std::string& dir, const std::string& piece, const std::string& expected) {
-    // The class the file manager would take for a .000 file.
-    auto clsidText = ReadString(HKEY_CLASSES_ROOT, kJoinAttachment, nullptr);
-    Check(clsidText.has_value(), "the .000 attachment names a class");
+void Choose(const std::string& dir, const std::string& attachment, const std::string& piece, const std::string& item,
+            const std::string& expected) {
+    // The class the file manager would take for the file.
+    auto clsidText = ReadString(HKEY_CLASSES_ROOT, attachment, nullptr);
+    Check(clsidText.has_value(), attachment + " names a class");
     if (!clsidText) return;
     CLSID clsid{};
     Check(SUCCEEDED(::CLSIDFromString(Wide(*clsidText).c_str(), &clsid)), "the class is a CLSID");
@@ -135,19 +137,19 @@ void OpenInfo(const std::string& dir, const std::string& piece, const std::strin
     HMENU popup = ::CreatePopupMenu();
     const UINT first = 1000;
     Check(menu->QueryContextMenu(popup, 0, first, first + 100, CMF_NORMAL) == 2, "QueryContextMenu claims 2 ids");
-    UINT viewId = 0;
+    UINT chosenId = 0;
     for (int i = 0; i < ::GetMenuItemCount(popup); ++i) {
         char text[64] = {};
         ::GetMenuStringA(popup, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
         std::printf("menu item %d: %s\n", i, text);
-        if (std::strcmp(text, "&View File Information") == 0) viewId = ::GetMenuItemID(popup, i);
+        if (text == item) chosenId = ::GetMenuItemID(popup, i);
     }
     ::DestroyMenu(popup);
-    Check(viewId >= first, "the menu offers \"&View File Information\"");
-    if (viewId < first) return;
+    Check(chosenId >= first, "the menu offers \"" + item + "\"");
+    if (chosenId < first) return;
     CMINVOKECOMMANDINFO info{};
     info.cbSize = sizeof info;
-    info.lpVerb = MAKEINTRESOURCEA(viewId - first);
+    info.lpVerb = MAKEINTRESOURCEA(chosenId - first);
     info.nShow = SW_SHOWNORMAL;
     Check(menu->InvokeCommand(&info) == S_OK, "InvokeCommand");
 
@@ -205,7 +207,7 @@ void Hold(const std::string& readyFile, const std::string& stopFile) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: installed_check installed|open-info|close|hold INSTALL_DIR [ARGUMENTS]\n");
+        std::fprintf(stderr, "usage: installed_check installed|choose|close|hold INSTALL_DIR [ARGUMENTS]\n");
         return 100;
     }
     const std::string mode = argv[1];
@@ -213,8 +215,8 @@ int main(int argc, char** argv) {
     if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 101;
     if (mode == "installed") {
         CheckInstalled(dir);
-    } else if (mode == "open-info" && argc == 5) {
-        OpenInfo(dir, argv[3], argv[4]);
+    } else if (mode == "choose" && argc == 7 && (std::strcmp(argv[3], "split") == 0 || std::strcmp(argv[3], "join") == 0)) {
+        Choose(dir, std::strcmp(argv[3], "split") == 0 ? kSplitAttachment : kJoinAttachment, argv[4], argv[5], argv[6]);
     } else if (mode == "close") {
         CloseSplitter(dir);
     } else if (mode == "hold" && argc == 5) {

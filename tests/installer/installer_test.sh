@@ -53,14 +53,25 @@ sets="$prefix/drive_c/Kelmora sets"
 mkdir -p "$sets"
 { head -c 1500000 /dev/urandom; seq 1 300000; } >"$sets/sample.bin"
 # Made by the installed command line.
-quiet_wine "$unix_dir/kelmora.exe" split 'C:\Kelmora sets\sample.bin' --size 1M --crc --yes </dev/null >/dev/null ||
-  fail "the installed kelmora.exe could not make the set"
-[ -s "$sets/S_sample.001" ] || fail "no set: $(ls "$sets" | tr '\n' ' ')"
-quiet_wine "$check" open-info "$dir" 'C:\Kelmora sets\S_sample.000' sample.bin || fail "View File Information"
+quiet_wine "$unix_dir/kelmora.exe" split 'C:\Kelmora sets\sample.bin' --size 1M --crc --dest 'C:\Kelmora sets\set' \
+  --yes </dev/null >/dev/null || fail "the installed kelmora.exe could not make the set"
+[ -s "$sets/set/S_sample.001" ] || fail "no set: $(ls "$sets/set" | tr '\n' ' ')"
+quiet_wine "$check" choose "$dir" join 'C:\Kelmora sets\set\S_sample.000' '&View File Information' sample.bin ||
+  fail "View File Information"
 if command -v import >/dev/null; then
   import -window root "$screenshot" 2>/dev/null && echo "screenshot: $screenshot"
 fi
 quiet_wine "$check" close "$dir"
+# Split on any file fills the Split page with it.
+quiet_wine "$check" choose "$dir" split 'C:\Kelmora sets\sample.bin' '&Split' S_sample || fail "Split"
+if command -v import >/dev/null; then
+  import -window root "${screenshot%.png}-split.png" 2>/dev/null && echo "screenshot: ${screenshot%.png}-split.png"
+fi
+quiet_wine "$check" close "$dir"
+# Join joins at once, beside the pieces.
+quiet_wine "$check" choose "$dir" join 'C:\Kelmora sets\set\S_sample.000' '&Join' 'Files joined' || fail "Join"
+quiet_wine "$check" close "$dir"
+cmp -s "$sets/sample.bin" "$sets/set/sample.bin" || fail "the set joined through the menu differs from the original"
 wineserver -w
 
 echo "== silent uninstall"
