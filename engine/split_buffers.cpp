@@ -36,7 +36,7 @@ constexpr uint32_t kDefaultBufferBytes = 500 * 1024;
 
 size_t SplitSlots(uint32_t bufferBytes, bool compress, unsigned workers) {
     if (!compress) return 2;
-    const size_t wanted = size_t{workers} + 2;
+    const size_t wanted = size_t{workers} + 1;
     const size_t budget = wanted * SlotBytes(kDefaultBufferBytes, true);
     return std::clamp<size_t>(budget / SlotBytes(bufferBytes, true), 2, wanted);
 }
