@@ -51,19 +51,6 @@ int ControlOf(Field field) {
     return IDC_SOURCE;
 }
 
-// The field's text read into wiped memory only.
-SecretString ReadSecret(HWND field) {
-    SecretString secret;
-    const LRESULT length = ::SendMessageA(field, WM_GETTEXTLENGTH, 0, 0);
-    if (length <= 0) return secret;
-    std::string buffer(static_cast<size_t>(length) + 1, '\0');
-    const LRESULT got = ::SendMessageA(field, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(&buffer[0]));
-    for (LRESULT i = 0; i < got && i < length; ++i) secret.Append(buffer[static_cast<size_t>(i)]);
-    volatile char* p = &buffer[0];
-    for (size_t i = 0; i < buffer.size(); ++i) p[i] = 0;
-    return secret;
-}
-
 }  // namespace
 
 CSplit::CSplit(PageServices services, SfxSettings& sfx, const IStubImage& stub)
@@ -192,7 +179,7 @@ std::string CSplit::SizeOrCountText() { return winui::ItemText(Handle(), IDC_SIZ
 void CSplit::ClearSizeOrCount() { winui::SetItemText(Handle(), IDC_SIZE_OR_COUNT, ""); }
 bool CSplit::UnitKb() { return winui::IsChecked(Handle(), IDC_UNIT_KB); }
 bool CSplit::Encrypt() { return winui::IsChecked(Handle(), IDC_ENCRYPT); }
-SecretString CSplit::Password() { return ReadSecret(Item(IDC_SPLIT_PASSWORD)); }
+SecretString CSplit::Password() { return winui::SecretText(Item(IDC_SPLIT_PASSWORD)); }
 std::string CSplit::SourcePath() { return winui::ItemText(Handle(), IDC_SOURCE); }
 std::string CSplit::DestinationFolder() { return winui::ItemText(Handle(), IDC_DESTINATION); }
 std::string CSplit::BaseName() { return winui::ItemText(Handle(), IDC_BASE_NAME); }

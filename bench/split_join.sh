@@ -9,6 +9,7 @@ size_mib=${1:-1024}
 kelmora=${KELMORA:-"$here/build/native/cli/kelmora"}
 [ -x "$kelmora" ] || { echo "$kelmora not found: build the native preset first (scripts/run.sh or cmake --build --preset native)"; exit 1; }
 command -v lzop >/dev/null || { echo "lzop is needed (scripts/bootstrap.sh installs it)"; exit 1; }
+command -v zstd >/dev/null || { echo "zstd is needed (scripts/bootstrap.sh installs it)"; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (scripts/bootstrap.sh installs it)"; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/kmr-bench.XXXXXX")
@@ -54,33 +55,59 @@ best_of() {
 row() { printf '%-44s %8.3f s %9s KiB\n' "$1" "$2" "$3"; }
 ratio() { printf '  ratio %-36s %6.2fx\n' "$1" "$(echo "$2 / $3" | bc -l)"; }
 
-echo "sample: $size_mib MiB (half random, half text), $(nproc) cores"
+workers=$(nproc); [ "$workers" -le 16 ] || workers=16
+echo "sample: $size_mib MiB (half random, half text), $(nproc) cores, $workers threads by default; load: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 read -r t_gnu m_gnu < <(best_of split -b 100M "$src" "$work/out/x.")
 read -r t_ks m_ks < <(best_of "$kelmora" split "$src" --size 100M --no-crc --dest "$work/out" --base s)
 read -r t_ksc m_ksc < <(best_of "$kelmora" split "$src" --size 100M --crc --dest "$work/out" --base s)
 read -r t_lzop m_lzop < <(best_of sh -c "lzop -1 -c '$src' > '$work/out/s.lzo'")
 read -r t_kc m_kc < <(best_of "$kelmora" split "$src" --size 100M --no-crc --compress --dest "$work/out" --base s)
+read -r t_kc1 m_kc1 < <(best_of "$kelmora" split "$src" --size 100M --no-crc --compress --threads 1 --dest "$work/out" --base s)
+read -r t_zstd m_zstd < <(best_of sh -c "zstd -q -1 -T0 -c '$src' > '$work/out/s.zst'")
 
 # Sets to join, made once.
-mkdir -p "$work/plain" "$work/crc"
+mkdir -p "$work/plain" "$work/crc" "$work/packed" "$work/packedcrc"
 "$kelmora" split "$src" --size 100M --no-crc --dest "$work/plain" --base s >/dev/null
 "$kelmora" split "$src" --size 100M --crc --dest "$work/crc" --base s >/dev/null
+"$kelmora" split "$src" --size 100M --no-crc --compress --dest "$work/packed" --base s >/dev/null
+"$kelmora" split "$src" --size 100M --crc --compress --dest "$work/packedcrc" --base s >/dev/null
+lzop -1 -c "$src" > "$work/sample.lzo"
 read -r t_cat m_cat < <(best_of sh -c "cat '$work'/plain/s.* > '$work/out/sample.bin'")
 read -r t_kj m_kj < <(best_of "$kelmora" join "$work/plain/s.000" --dest "$work/out")
 read -r t_kjc m_kjc < <(best_of "$kelmora" join "$work/crc/s.000" --dest "$work/out")
+read -r t_lzopd m_lzopd < <(best_of sh -c "lzop -d -c '$work/sample.lzo' > '$work/out/sample.bin'")
+read -r t_kjp m_kjp < <(best_of "$kelmora" join "$work/packed/s.000" --dest "$work/out")
+read -r t_kjp1 m_kjp1 < <(best_of "$kelmora" join "$work/packed/s.000" --dest "$work/out" --threads 1)
+read -r t_kjpc m_kjpc < <(best_of "$kelmora" join "$work/packedcrc/s.000" --dest "$work/out")
+read -r t_kv m_kv < <(best_of "$kelmora" verify "$work/packedcrc/s.000")
 
 row "GNU split -b 100M" "$t_gnu" "$m_gnu"
 row "kelmora split --size 100M --no-crc" "$t_ks" "$m_ks"
 row "kelmora split --size 100M --crc" "$t_ksc" "$m_ksc"
 row "lzop -1" "$t_lzop" "$m_lzop"
+row "zstd -1 -T0" "$t_zstd" "$m_zstd"
 row "kelmora split --compress --no-crc" "$t_kc" "$m_kc"
+row "kelmora split --compress --threads 1" "$t_kc1" "$m_kc1"
 row "cat pieces > file" "$t_cat" "$m_cat"
 row "kelmora join (no CRC in set)" "$t_kj" "$m_kj"
 row "kelmora join (CRC in set)" "$t_kjc" "$m_kjc"
+row "lzop -d" "$t_lzopd" "$m_lzopd"
+row "kelmora join compressed (no CRC)" "$t_kjp" "$m_kjp"
+row "kelmora join compressed --threads 1" "$t_kjp1" "$m_kjp1"
+row "kelmora join compressed (CRC in set)" "$t_kjpc" "$m_kjpc"
+row "kelmora verify compressed (CRC in set)" "$t_kv" "$m_kv"
 echo
 ratio "GNU split / kelmora split (>= 1.3 aim)" "$t_gnu" "$t_ks"
-ratio "kelmora join / cat (<= 1.15)" "$t_kj" "$t_cat"
-ratio "lzop -1 / kelmora --compress (>= 1)" "$t_lzop" "$t_kc"
+ratio "kelmora join / cat (<= 1.05)" "$t_kj" "$t_cat"
+ratio "lzop -1 / kelmora --compress (>= 3)" "$t_lzop" "$t_kc"
+ratio "zstd -1 -T0 / kelmora --compress (>= 1)" "$t_zstd" "$t_kc"
 ratio "split --crc / --no-crc (<= 1.25)" "$t_ksc" "$t_ks"
 ratio "join CRC / no CRC (<= 1.25)" "$t_kjc" "$t_kj"
+ratio "compressed join 1 thread / default (>= 3)" "$t_kjp1" "$t_kjp"
+ratio "compressed join / plain join (<= 1.5)" "$t_kjp" "$t_kj"
+ratio "lzop -d / kelmora compressed join" "$t_lzopd" "$t_kjp"
+ratio "verify / join of the same set (<= 1)" "$t_kv" "$t_kjpc"
+bound=$(( (8 + workers) * 1024 ))
+printf '  peak memory: compressed split %s KiB, compressed join %s KiB, verify %s KiB (bound %s KiB)\n' \
+  "$m_kc" "$m_kjp" "$m_kv" "$bound"

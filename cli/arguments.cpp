@@ -11,11 +11,13 @@ namespace {
 
 // An option of the split or join command (info has none); `apply` stores
 // its value or sets its flag.
+// The commands an option belongs to.
+enum CommandMask : unsigned { kSplitOnly = 1, kJoinOnly = 2, kVerifyOnly = 4, kSplitJoin = 3, kAll = 7 };
+
 struct OptionDef {
     const char* name;
     bool takesValue;
-    bool forSplit;
-    bool forJoin;
+    unsigned commands;  // CommandMask
     std::function<void(CliArguments&, const std::string&)> apply;
 };
 
@@ -64,50 +66,51 @@ std::string NativePath(std::string path) {
 
 const std::vector<OptionDef>& KnownOptions() {
     static const std::vector<OptionDef> options = {
-        {"--size", true, true, false, ApplySize},
-        {"--count", true, true, false,
+        {"--size", true, kSplitOnly, ApplySize},
+        {"--count", true, kSplitOnly,
          [](CliArguments& a, const std::string& v) {
              a.bySize = false;
              a.sizeOrCountText = v;
          }},
-        {"--preset", true, true, false, nullptr},  // handled by the parser (may fail)
-        {"--dest", true, true, true,
+        {"--preset", true, kSplitOnly, nullptr},  // handled by the parser (may fail)
+        {"--dest", true, kSplitJoin,
          [](CliArguments& a, const std::string& v) { a.destination = NativePath(v); }},
-        {"--base", true, true, false, [](CliArguments& a, const std::string& v) { a.baseName = v; }},
-        {"--encrypt", false, true, false, [](CliArguments& a, const std::string&) { a.encrypt = true; }},
-        {"--password-file", true, true, true,
+        {"--base", true, kSplitOnly, [](CliArguments& a, const std::string& v) { a.baseName = v; }},
+        {"--encrypt", false, kSplitOnly, [](CliArguments& a, const std::string&) { a.encrypt = true; }},
+        {"--password-file", true, kAll,
          [](CliArguments& a, const std::string& v) { a.passwordFile = NativePath(v); }},
-        {"--compress", false, true, false, [](CliArguments& a, const std::string&) { a.compress = true; }},
-        {"--keep-ext", false, true, false,
+        {"--compress", false, kSplitOnly, [](CliArguments& a, const std::string&) { a.compress = true; }},
+        {"--keep-ext", false, kSplitOnly,
          [](CliArguments& a, const std::string&) { a.keepExtension = true; }},
-        {"--sfx", false, true, false, [](CliArguments& a, const std::string&) { a.selfJoining = true; }},
-        {"--sfx-comment", true, true, false,
+        {"--sfx", false, kSplitOnly, [](CliArguments& a, const std::string&) { a.selfJoining = true; }},
+        {"--sfx-comment", true, kSplitOnly,
          [](CliArguments& a, const std::string& v) { a.sfx.commentFile = NativePath(v); }},
-        {"--sfx-comment-title", true, true, false,
+        {"--sfx-comment-title", true, kSplitOnly,
          [](CliArguments& a, const std::string& v) { a.sfx.commentTitle = v; }},
-        {"--sfx-license", true, true, false,
+        {"--sfx-license", true, kSplitOnly,
          [](CliArguments& a, const std::string& v) { a.sfx.licenseFile = NativePath(v); }},
-        {"--sfx-license-title", true, true, false,
+        {"--sfx-license-title", true, kSplitOnly,
          [](CliArguments& a, const std::string& v) { a.sfx.licenseTitle = v; }},
-        {"--sfx-silent", false, true, false, [](CliArguments& a, const std::string&) { a.sfx.silent = true; }},
-        {"--sfx-extract-path", true, true, false,
+        {"--sfx-silent", false, kSplitOnly, [](CliArguments& a, const std::string&) { a.sfx.silent = true; }},
+        {"--sfx-extract-path", true, kSplitOnly,
          [](CliArguments& a, const std::string& v) { a.sfx.extractPath = NativePath(v); }},
-        {"--sfx-overwrite", false, true, false,
+        {"--sfx-overwrite", false, kSplitOnly,
          [](CliArguments& a, const std::string&) { a.sfx.overwrite = true; }},
-        {"--sfx-autorun", true, true, false,
+        {"--sfx-autorun", true, kSplitOnly,
          [](CliArguments& a, const std::string& v) { a.sfx.autorunCommand = v; }},
-        {"--sfx-icon", true, true, false,
+        {"--sfx-icon", true, kSplitOnly,
          [](CliArguments& a, const std::string& v) { a.sfx.iconFile = NativePath(v); }},
-        {"--crc", false, true, false, [](CliArguments& a, const std::string&) { a.crc = true; }},
-        {"--no-crc", false, true, false, [](CliArguments& a, const std::string&) { a.crc = false; }},
-        {"--buffer-kb", true, true, true,
+        {"--crc", false, kSplitOnly, [](CliArguments& a, const std::string&) { a.crc = true; }},
+        {"--no-crc", false, kSplitOnly, [](CliArguments& a, const std::string&) { a.crc = false; }},
+        {"--buffer-kb", true, kSplitJoin,
          [](CliArguments& a, const std::string& v) { a.bufferKbText = v; }},
-        {"--rate", true, true, true, [](CliArguments& a, const std::string& v) { a.rateText = v; }},
-        {"--delete-source", false, true, false,
+        {"--rate", true, kSplitJoin, [](CliArguments& a, const std::string& v) { a.rateText = v; }},
+        {"--delete-source", false, kSplitOnly,
          [](CliArguments& a, const std::string&) { a.deleteSource = true; }},
-        {"--delete-pieces", false, false, true,
+        {"--delete-pieces", false, kJoinOnly,
          [](CliArguments& a, const std::string&) { a.deletePieces = true; }},
-        {"--yes", false, true, true, [](CliArguments& a, const std::string&) { a.yes = true; }},
+        {"--yes", false, kSplitJoin, [](CliArguments& a, const std::string&) { a.yes = true; }},
+        {"--threads", true, kAll, nullptr},  // handled by the parser (may fail)
     };
     return options;
 }
@@ -115,8 +118,9 @@ const std::vector<OptionDef>& KnownOptions() {
 const OptionDef* FindOption(const std::string& name, Command command) {
     for (const OptionDef& option : KnownOptions()) {
         if (name != option.name) continue;
-        bool allowed = (command == Command::Split && option.forSplit) ||
-                       (command == Command::Join && option.forJoin);
+        bool allowed = (command == Command::Split && (option.commands & kSplitOnly)) ||
+                       (command == Command::Join && (option.commands & kJoinOnly)) ||
+                       (command == Command::Verify && (option.commands & kVerifyOnly));
         return allowed ? &option : nullptr;
     }
     return nullptr;
@@ -127,6 +131,7 @@ const char* CommandName(Command command) {
         case Command::Split: return "split";
         case Command::Join: return "join";
         case Command::Info: return "info";
+        case Command::Verify: return "verify";
     }
     return "";
 }
@@ -135,6 +140,7 @@ std::optional<Command> CommandByName(const std::string& name) {
     if (name == "split") return Command::Split;
     if (name == "join") return Command::Join;
     if (name == "info") return Command::Info;
+    if (name == "verify") return Command::Verify;
     return std::nullopt;
 }
 
@@ -217,6 +223,7 @@ private:
             m_style = name;
         }
         if (name == "--preset") return ApplyPreset(value);
+        if (name == "--threads") return ApplyThreads(value);
         option.apply(m_result.arguments, value);
         // "--size 700 M": the unit as a word of its own.
         if (name == "--size" && !inlineValue && m_result.arguments.sizeOrCountText == value &&
@@ -239,6 +246,15 @@ private:
             names += preset.name;
         }
         return Fail("unknown preset '" + value + "' (one of: " + names + ")");
+    }
+
+    bool ApplyThreads(const std::string& value) {
+        const bool digits = !value.empty() && value.size() <= 2 &&
+                            std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); });
+        const int count = digits ? std::stoi(value) : 0;
+        if (count < 1 || count > 16) return Fail("'--threads' takes a number from 1 to 16, not '" + value + "'");
+        m_result.arguments.threads = static_cast<unsigned>(count);
+        return true;
     }
 
     bool TakePositional(const std::string& arg) {

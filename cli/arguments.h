@@ -8,13 +8,13 @@
 #include "cli/sfx_options.h"
 #include "engine/split_defaults.h"
 
-enum class Command { Split, Join, Info };
+enum class Command { Split, Join, Info, Verify };
 
 // Everything the pages and the options would hold, as given on the command
 // line. Texts go to the jobs unchecked: the jobs do their own checks.
 struct CliArguments {
     Command command = Command::Split;
-    std::string source;  // SOURCE of a split, FIRST_PIECE of a join or info
+    std::string source;  // SOURCE of a split, FIRST_PIECE of a join, info or verify
 
     // Split style: by size (number text and unit) or by number of pieces.
     bool bySize = true;
@@ -35,6 +35,7 @@ struct CliArguments {
     bool deleteSource = false;
     bool deletePieces = false;
     bool yes = false;
+    unsigned threads = 0;  // workers; 0: one per core, at most 16
 };
 
 struct ParseResult {

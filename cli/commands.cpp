@@ -90,12 +90,16 @@ int RunSplit(const CliArguments& arguments, Console& console, const std::string&
         console.err << programName << ": " << sfxError << "\n";
         return kExitError;
     }
-    SplitContext context{page, options, prompter, line, sfx, EmbeddedStubImage()};
+    SplitContext context{page, options, prompter, line, sfx, EmbeddedStubImage(), arguments.threads};
     const JobOutcome outcome = RunJob(page.Job(), [&] { return SplitThreadEntry(context); });
     return Finish(outcome, line, console);
 }
 
-int RunJoin(const CliArguments& arguments, Console& console, const std::string& programName) {
+namespace {
+
+// A join or a verification: both walk the set from its first piece.
+int RunOverSet(const CliArguments& arguments, Console& console, const std::string& programName,
+               JobOutcome (*entry)(JoinContext&)) {
     PromptPolicy policy = PolicyFor(arguments, programName);
     if (!LoadPasswordFile(arguments, console, programName, policy.passwordFromFile)) return kExitError;
 
@@ -103,9 +107,19 @@ int RunJoin(const CliArguments& arguments, Console& console, const std::string& 
     CliOptions options(arguments);
     ProgressLine line(console.err, console.stderrIsTerminal, console.columns);
     TerminalPrompter prompter(console, line, std::move(policy));
-    JoinContext context{page, options, prompter, line};
-    const JobOutcome outcome = RunJob(page.Job(), [&] { return JoinThreadEntry(context); });
+    JoinContext context{page, options, prompter, line, arguments.threads};
+    const JobOutcome outcome = RunJob(page.Job(), [&] { return entry(context); });
     return Finish(outcome, line, console);
+}
+
+}  // namespace
+
+int RunJoin(const CliArguments& arguments, Console& console, const std::string& programName) {
+    return RunOverSet(arguments, console, programName, JoinThreadEntry);
+}
+
+int RunVerify(const CliArguments& arguments, Console& console, const std::string& programName) {
+    return RunOverSet(arguments, console, programName, VerifyThreadEntry);
 }
 
 int RunInfo(const CliArguments& arguments, Console& console, const std::string& programName) {

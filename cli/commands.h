@@ -1,4 +1,4 @@
-// The three commands of `kelmora`; each returns the exit status.
+// The commands of `kelmora`; each returns the exit status.
 #pragma once
 
 #include "cli/arguments.h"
@@ -6,4 +6,5 @@
 
 int RunSplit(const CliArguments& arguments, Console& console, const std::string& programName);
 int RunJoin(const CliArguments& arguments, Console& console, const std::string& programName);
+int RunVerify(const CliArguments& arguments, Console& console, const std::string& programName);
 int RunInfo(const CliArguments& arguments, Console& console, const std::string& programName);

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
         case Command::Split: return RunSplit(arguments, console, programName);
         case Command::Join: return RunJoin(arguments, console, programName);
         case Command::Info: return RunInfo(arguments, console, programName);
+        case Command::Verify: return RunVerify(arguments, console, programName);
     }
     return kExitError;
 }

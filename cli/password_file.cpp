@@ -1,7 +1,9 @@
 #include "cli/password_file.h"
 
 #include <fstream>
+#include <functional>
 
+#include "platform/line_bytes.h"
 
 namespace {
 
@@ -15,14 +17,11 @@ bool ReadPasswordFile(const std::string& path, SecretString& password) {
     password.Wipe();
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    // A CR is held back until it is known not to end the line.
-    bool carriageReturn = false;
+    const std::function<void(char)> take = [&password](char c) { password.Append(c); };
+    platform::LineBytes line(take);
     char c = 0;
-    for (size_t n = 0; n < kMaxLineBytes && in.get(c) && c != '\n'; ++n) {
-        if (carriageReturn) password.Append('\r');
-        carriageReturn = c == '\r';
-        if (!carriageReturn) password.Append(c);
-    }
+    for (size_t n = 0; n < kMaxLineBytes && in.get(c); ++n)
+        if (!line.Put(c)) break;
     if (in.bad()) {
         password.Wipe();
         return false;

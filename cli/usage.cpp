@@ -23,10 +23,12 @@ const Synopsis kSplit = {"kelmora split ",
                           " [--sfx-extract-path PATH] [--sfx-overwrite]",
                           " [--sfx-autorun COMMAND] [--sfx-icon FILE.ico]]",
                           "[--crc | --no-crc] [--buffer-kb N] [--rate N]",
-                          "[--delete-source] [--yes]"}};
+                          "[--delete-source] [--threads N] [--yes]"}};
 const Synopsis kJoin = {"kelmora join ",
                         {"FIRST_PIECE [--dest DIR] [--password-file FILE]",
-                         "[--delete-pieces] [--buffer-kb N] [--rate N] [--yes]"}};
+                         "[--delete-pieces] [--buffer-kb N] [--rate N] [--threads N]",
+                         "[--yes]"}};
+const Synopsis kVerify = {"kelmora verify ", {"FIRST_PIECE [--password-file FILE] [--threads N]"}};
 const Synopsis kInfo = {"kelmora info ", {"FIRST_PIECE"}};
 
 const char kSplitHelp[] =
@@ -66,6 +68,8 @@ const char kSplitHelp[] =
     "  --buffer-kb N      buffer size in KB (default 500, at least 400)\n"
     "  --rate N           disk transfer rate in MB/s for pacing (default 25, 2-199)\n"
     "  --delete-source    delete SOURCE after a successful split\n"
+    "  --threads N        threads that compress, 1-16 (default: one per core, at\n"
+    "                     most 16); the pieces are the same for any number\n"
     "  --yes              create a missing destination folder without asking\n";
 const char kJoinHelp[] =
     "Joins the pieces of a set, given its first piece, and verifies the result\n"
@@ -78,7 +82,22 @@ const char kJoinHelp[] =
     "  --delete-pieces    delete the pieces after a successful join\n"
     "  --buffer-kb N      buffer size in KB (default 500, at least 400)\n"
     "  --rate N           disk transfer rate in MB/s for pacing (default 25, 2-199)\n"
+    "  --threads N        threads that decompress, 1-16 (default: one per core, at\n"
+    "                     most 16)\n"
     "  --yes              create a missing destination folder without asking\n";
+const char kVerifyHelp[] =
+    "Reads the whole set as a join would, asking for missing pieces and for the\n"
+    "password, decompressing and decrypting, but writes nothing: the checksum of\n"
+    "the rebuilt file is compared with the one recorded in the set. Says \"Set\n"
+    "verified\", or what is wrong: a damaged block by its piece and offset, a\n"
+    "missing piece, a checksum that differs (a damaged piece or a wrong password).\n"
+    "A set without a recorded checksum is still read to its end, and the result\n"
+    "says that no checksum was recorded (exit status 0).\n"
+    "\n"
+    "  --password-file F  the password of an encrypted set, from the first line of\n"
+    "                     file F (otherwise it is asked for on the terminal)\n"
+    "  --threads N        threads that decompress, 1-16 (default: one per core, at\n"
+    "                     most 16)\n";
 const char kInfoHelp[] = "Shows what the set whose first piece is FIRST_PIECE holds.\n";
 
 const char kExitStatus[] =
@@ -104,7 +123,8 @@ std::string HelpText(std::optional<Command> command) {
     if (command == Command::Split) return CommandHelp(kSplit, kSplitHelp);
     if (command == Command::Join) return CommandHelp(kJoin, kJoinHelp);
     if (command == Command::Info) return CommandHelp(kInfo, kInfoHelp);
-    return "Usage:\n" + Format(kSplit, "  ") + Format(kJoin, "  ") + Format(kInfo, "  ") +
+    if (command == Command::Verify) return CommandHelp(kVerify, kVerifyHelp);
+    return "Usage:\n" + Format(kSplit, "  ") + Format(kJoin, "  ") + Format(kVerify, "  ") + Format(kInfo, "  ") +
            "  kelmora --help | --version | COMMAND --help\n"
            "\n"
            "Cuts large files into numbered pieces and joins them back, verified.\n"
@@ -115,6 +135,7 @@ std::string HelpText(std::optional<Command> command) {
 std::string ShortUsage() {
     return "Usage: kelmora split SOURCE [options]\n"
            "       kelmora join FIRST_PIECE [options]\n"
+           "       kelmora verify FIRST_PIECE [options]\n"
            "       kelmora info FIRST_PIECE\n"
            "Try 'kelmora --help' or 'kelmora COMMAND --help' for more.\n";
 }

@@ -1,11 +1,10 @@
-// LZO1X blocks: LZO1X-1 for writing with one process-wide work area, the
-// bounds-checked decompressor for reading.
+// LZO1X blocks: LZO1X-1 for writing with a work area per compressing
+// thread, the bounds-checked decompressor for reading.
 #include "common/lzo_block.h"
 
 #include <lzo/lzo1x.h>
 
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -19,16 +18,12 @@ void EnsureLzoReady() {
     (void)ready;
 }
 
-// The compressor's work memory: allocated on first use, reused for every
-// block, one compression at a time.
-struct Compressor {
-    std::mutex lock;
-    std::unique_ptr<unsigned char[]> work = std::make_unique<unsigned char[]>(LZO1X_1_MEM_COMPRESS);
-};
-
-Compressor& SharedCompressor() {
-    static Compressor compressor;
-    return compressor;
+// The compressor's work memory: one area per thread that compresses, made
+// on its first block and reused for every later one, so blocks compress on
+// several threads at once without sharing anything.
+unsigned char* ThreadWorkArea() {
+    thread_local std::unique_ptr<unsigned char[]> work = std::make_unique<unsigned char[]>(LZO1X_1_MEM_COMPRESS);
+    return work.get();
 }
 
 }  // namespace
@@ -36,10 +31,8 @@ Compressor& SharedCompressor() {
 uint32_t CompressBlock(const uint8_t* input, uint32_t length, uint8_t* packed) {
     if (length > kBlockBytes) throw std::length_error("block longer than 409600 bytes");
     EnsureLzoReady();
-    Compressor& compressor = SharedCompressor();
-    std::lock_guard<std::mutex> guard(compressor.lock);
     lzo_uint packedLength = 0;
-    int status = lzo1x_1_compress(input, length, packed, &packedLength, compressor.work.get());
+    int status = lzo1x_1_compress(input, length, packed, &packedLength, ThreadWorkArea());
     if (status != LZO_E_OK) throw std::runtime_error("LZO1X-1 compression failed");
     return static_cast<uint32_t>(packedLength);
 }

@@ -9,8 +9,13 @@ constexpr uint32_t kMaxPackedBytes = 435267;      // LZO1X worst case for a full
 constexpr uint32_t kBlockHeaderBytes = 8;
 
 // Compresses 1..kBlockBytes bytes with LZO1X-1 into `packed` (capacity at
-// least kMaxPackedBytes). Returns the packed length.
+// least the LZO1X worst case for `length`, PackedCapacity). Returns the
+// packed length. Safe on several threads at once.
 uint32_t CompressBlock(const uint8_t* input, uint32_t length, uint8_t* packed);
+
+// The LZO1X worst case for `length` input bytes.
+constexpr uint32_t PackedCapacity(uint32_t length) { return length + length / 16 + 64 + 3; }
+static_assert(PackedCapacity(kBlockBytes) == kMaxPackedBytes, "worst case of a full block");
 
 struct DecompressResult {
     uint32_t length = 0;  // bytes written to the output

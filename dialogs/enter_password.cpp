@@ -1,28 +1,11 @@
 #include "dialogs/enter_password.h"
 
 #include <utility>
-#include <vector>
 
 #include "common/password_rule.h"
 #include "resources/resource_ids.h"
+#include "winui/controls.h"
 #include "winui/message_box.h"
-
-namespace {
-
-// The field's text without a copy left behind in freed memory.
-SecretString ReadSecretField(HWND field) {
-    const LRESULT length = ::SendMessageA(field, WM_GETTEXTLENGTH, 0, 0);
-    SecretString text;
-    if (length > 0) {
-        char* buffer = text.WritableBuffer(static_cast<size_t>(length));
-        const LRESULT got =
-            ::SendMessageA(field, WM_GETTEXT, static_cast<WPARAM>(length) + 1, reinterpret_cast<LPARAM>(buffer));
-        text.Resize(got > 0 ? static_cast<size_t>(got) : 0);
-    }
-    return text;
-}
-
-}  // namespace
 
 CEnterPassword::CEnterPassword() : winui::Dialog(IDD_ENTER_PASSWORD) {}
 
@@ -38,7 +21,7 @@ bool CEnterPassword::OnInitDialog() {
 }
 
 void CEnterPassword::OnOk() {
-    SecretString typed = ReadSecretField(Item(IDC_PASSWORD));
+    SecretString typed = winui::SecretText(Item(IDC_PASSWORD));
     if (const char* refusal = PromptRefusal(typed)) {
         winui::ShowMessage(Handle(), refusal, winui::ProgramName(), MB_OK);
         return;

@@ -19,6 +19,7 @@
 #include "engine/path_message.h"
 #include "engine/record_checks.h"
 #include "engine/settings.h"
+#include "engine/worker_pool.h"
 #include "platform/file_identity.h"
 #include "platform/platform.h"
 
@@ -104,23 +105,24 @@ JobOutcome CreateOutput(JoinContext& context, JoinFiles& files, int32_t pieceCou
     return JobOutcome::Succeeded;
 }
 
-}  // namespace
-
-JobOutcome JoinWorker(JoinContext& context) {
+// The join, or its verification (which has no destination and no output).
+JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
     IPrompter& prompter = context.prompter;
     const std::string source = context.page.SourcePath();
-    std::string folder = context.page.DestinationFolder();
+    std::string folder = verifyOnly ? std::string() : context.page.DestinationFolder();
     if (source.empty()) return FieldError(context, msg::kNoJoinSource, Field::Source);
     if (source.size() > kMaxPathChars) return FieldError(context, msg::kJoinSourceTooLong, Field::Source);
-    if (folder.empty()) return FieldError(context, msg::kNoJoinDestination, Field::Destination);
+    if (!verifyOnly && folder.empty()) return FieldError(context, msg::kNoJoinDestination, Field::Destination);
     if (folder.size() > kMaxPathChars)
         return FieldError(context, msg::kJoinDestinationTooLong, Field::Destination);
 
     const auto buffer = ReadBufferSizeAndRate(context.options, context.prompter);
     if (!buffer) return JobOutcome::RefusedInput;
-    const JobOutcome destination = CheckDestination(context.prompter, folder);
-    if (destination != JobOutcome::Succeeded) return destination;
-    folder = paths::WithTrailingSeparator(folder);
+    if (!verifyOnly) {
+        const JobOutcome destination = CheckDestination(context.prompter, folder);
+        if (destination != JobOutcome::Succeeded) return destination;
+        folder = paths::WithTrailingSeparator(folder);
+    }
 
     if (!WaitForPiece(source, prompter)) return ShowAborted(prompter);
     JoinFiles files;
@@ -144,10 +146,13 @@ JobOutcome JoinWorker(JoinContext& context) {
         if (reply != PasswordReply::Given) return OutcomeOf(reply);
     }
 
-    const char* refusal = nullptr;
-    const auto outputPath = OutputPath(folder, record, source, refusal);
-    if (!outputPath) return ShowJobError(prompter, refusal);
-    files.outputPath = *outputPath;
+    files.verifyOnly = verifyOnly;
+    if (!verifyOnly) {
+        const char* refusal = nullptr;
+        const auto outputPath = OutputPath(folder, record, source, refusal);
+        if (!outputPath) return ShowJobError(prompter, refusal);
+        files.outputPath = *outputPath;
+    }
 
     // Buffers before the output, so that a refusal leaves no file behind;
     // never larger than the set can fill, whatever the buffer size asked.
@@ -155,16 +160,28 @@ JobOutcome JoinWorker(JoinContext& context) {
     chunk.bufferBytes = ChunkBytesFor(buffer->bufferBytes, record.originalSize);
     std::unique_ptr<StreamDecoder> decoder;
     try {
-        decoder = std::make_unique<StreamDecoder>(chunk.bufferBytes, StreamFormatOf(record), password);
+        decoder = std::make_unique<StreamDecoder>(chunk.bufferBytes, StreamFormatOf(record), password,
+                                                  WorkerCount(context.threads));
     } catch (const std::bad_alloc&) {
         return ShowJobError(prompter, msg::kJoinNoMemory, JobOutcome::Failed);
     }
 
-    const JobOutcome created = CreateOutput(context, files, record.pieceCount);
-    if (created != JobOutcome::Succeeded) return created;
+    if (!verifyOnly) {
+        const JobOutcome created = CreateOutput(context, files, record.pieceCount);
+        if (created != JobOutcome::Succeeded) return created;
+    }
     return RunPieceLoop(context, record, chunk, *decoder, files);
 }
 
+}  // namespace
+
+JobOutcome JoinWorker(JoinContext& context) { return RunJoin(context, false); }
+JobOutcome VerifyWorker(JoinContext& context) { return RunJoin(context, true); }
+
 JobOutcome JoinThreadEntry(JoinContext& context) {
     return RunJobEntry(context.page, context.prompter, msg::kJoinButton, [&] { return JoinWorker(context); });
+}
+
+JobOutcome VerifyThreadEntry(JoinContext& context) {
+    return RunJobEntry(context.page, context.prompter, msg::kJoinButton, [&] { return VerifyWorker(context); });
 }

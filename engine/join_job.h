@@ -11,6 +11,8 @@ struct JoinContext {
     IOptionsView& options;
     IPrompter& prompter;
     IProgressView& progress;
+    // Workers that unpack the blocks: 0 for one per core (at most 16).
+    unsigned threads = 0;
 };
 
 JobOutcome JoinWorker(JoinContext& context);
@@ -18,6 +20,14 @@ JobOutcome JoinWorker(JoinContext& context);
 // worker (unless already stopped), relabels the button "&Join" and ends the
 // page's job state; an exception is reported and ends the job as failed.
 JobOutcome JoinThreadEntry(JoinContext& context);
+
+// Walks the set as the join does (missing pieces asked for, password,
+// decompression, decryption, trimming) without writing anything, and
+// compares the CRC-32 of the rebuilt stream with the recorded one. The
+// destination folder is not used.
+JobOutcome VerifyWorker(JoinContext& context);
+// As JoinThreadEntry, for the verification.
+JobOutcome VerifyThreadEntry(JoinContext& context);
 
 // True once the piece at `path` is present (non-empty); false when the user
 // gives up at the prompt.

@@ -29,7 +29,7 @@ public:
           m_throttle(buffer.bufferBytes, buffer.rate) {
         const StreamFormat format = StreamFormatOf(record);
         // Raw bytes need no trip through our buffer.
-        m_direct = !format.compressed &&
+        m_direct = !files.verifyOnly && !format.compressed &&
                    (!format.encrypted || (format.cipherKind != kCipherBlowfish && format.cipherKind != kCipherXor));
         m_blowfish = format.encrypted && format.cipherKind == kCipherBlowfish;
     }
@@ -44,7 +44,9 @@ private:
     bool WriteTrimmed(const uint8_t* data, uint32_t length);
     void Account(uint64_t chunkLength);
     JobOutcome Fail(const std::string& text, JobOutcome outcome);
+    JobOutcome Damaged();
     JobOutcome EndSteps();
+    JobOutcome VerifyEndSteps();
     bool Verify();
     bool DeletePieces();
 
@@ -60,6 +62,9 @@ private:
     uint64_t m_written = 0;
     uint64_t m_read = 0;
     int m_pieceCounter = 0;
+    std::string m_pieceName;       // the piece being read
+    uint64_t m_chunkOffset = 0;    // where its current chunk starts
+    uint32_t m_crc = 0xFFFFFFFFu;  // of the bytes rebuilt, when verifying
 };
 
 JobOutcome PieceLoop::Run() {
@@ -68,10 +73,11 @@ JobOutcome PieceLoop::Run() {
     m_progress.lastSecondShown = 1;
     if (m_record.originalSize == 0) return EndSteps();
 
+    m_pieceName = m_files.firstPiecePath;
     for (;;) {
         switch (CopyPiece()) {
             case PieceEnd::Stopped: return EndSteps();
-            case PieceEnd::Damaged: return Fail(msg::kJoinDamaged, JobOutcome::DamagedSet);
+            case PieceEnd::Damaged: return Damaged();
             case PieceEnd::ReadFailed: return Fail(msg::kJoinReadFailed, JobOutcome::ReadFailed);
             case PieceEnd::WriteFailed: return Fail(msg::kJoinWriteFailed, JobOutcome::WriteFailed);
             case PieceEnd::Exhausted:
@@ -98,6 +104,7 @@ JobOutcome PieceLoop::Run() {
             return Fail(PathMessage(msg::kJoinPieceNotOpenedFormat, *name), JobOutcome::ReadFailed);
         if (piece.identity == m_files.outputIdentity) return Fail(msg::kJoinOutputIsPiece, JobOutcome::RefusedInput);
         m_files.read.push_back(piece);
+        m_pieceName = *name;
     }
 }
 
@@ -110,6 +117,9 @@ void PieceLoop::Account(uint64_t chunkLength) {
 
 PieceEnd PieceLoop::CopyDecoded() {
     if (!Running()) return PieceEnd::Stopped;
+    // Nothing of this piece is read yet: the stream starts here.
+    m_chunkOffset = 0;
+    m_files.piece.QueryPosition(m_chunkOffset);
     ChunkStatus status = m_decoder.ReadChunk(m_files.piece);
     while (status == ChunkStatus::Data) {
         if (!Running()) return PieceEnd::Stopped;
@@ -118,6 +128,7 @@ PieceEnd PieceLoop::CopyDecoded() {
         if (m_blowfish) m_throttle.PauseAfterBlowfishChunk();
         if (!WriteTrimmed(m_decoder.Data(), m_decoder.Length())) return PieceEnd::WriteFailed;
         if (m_written == m_record.originalSize) return PieceEnd::Complete;
+        m_chunkOffset += m_decoder.Consumed();
         status = m_decoder.ReadChunk(m_files.piece);
     }
     if (status == ChunkStatus::Damaged) return PieceEnd::Damaged;
@@ -149,7 +160,11 @@ bool PieceLoop::WriteTrimmed(const uint8_t* data, uint32_t length) {
     // Blowfish pads the stream to whole blocks; the size in the record ends it.
     const uint64_t left = m_record.originalSize - m_written;
     const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(length, left));
-    if (count > 0 && !m_files.output.Write(data, count)) return false;
+    if (m_files.verifyOnly) {
+        m_crc = Crc32Update(m_crc, data, count);
+    } else if (count > 0 && !m_files.output.Write(data, count)) {
+        return false;
+    }
     m_written += count;
     return true;
 }
@@ -160,7 +175,36 @@ JobOutcome PieceLoop::Fail(const std::string& text, JobOutcome outcome) {
     return ShowJobError(m_context.prompter, text, outcome);
 }
 
+// The join says the set is damaged; a verification also says where.
+JobOutcome PieceLoop::Damaged() {
+    if (!m_files.verifyOnly) return Fail(msg::kJoinDamaged, JobOutcome::DamagedSet);
+    std::string text = PathMessage(msg::kVerifyDamagedFormat, m_pieceName);
+    const size_t at = text.find("%llu");
+    if (at != std::string::npos) text.replace(at, 4, std::to_string(m_chunkOffset));
+    return Fail(text, JobOutcome::DamagedSet);
+}
+
+// A verification ends with the checksum of what it rebuilt; it has no
+// file to read back and nothing to delete.
+JobOutcome PieceLoop::VerifyEndSteps() {
+    m_files.piece.Close();
+    if (!Running()) return JobOutcome::Stopped;
+    ReportProgress(m_context.progress, m_progress, m_record.originalSize, m_record.originalSize);
+    if (!m_record.crcEnabled) {
+        m_context.prompter.Message(msg::kVerifyNoChecksum, msg::kWarning, kStyleOk | kIconWarning);
+        return JobOutcome::Succeeded;
+    }
+    if ((m_crc ^ 0xFFFFFFFFu) != m_record.originalCrc) {
+        m_context.prompter.Message(m_record.encrypted ? msg::kJoinFailedEncrypted : msg::kJoinFailedPlain,
+                                   msg::kFailure, kStyleOk | kIconError);
+        return JobOutcome::VerifyFailed;
+    }
+    m_context.prompter.Message(msg::kSetVerified, msg::kSuccess, kStyleOk | kIconInformation);
+    return JobOutcome::Succeeded;
+}
+
 JobOutcome PieceLoop::EndSteps() {
+    if (m_files.verifyOnly) return VerifyEndSteps();
     const bool outputComplete = m_files.output.Close();
     m_files.piece.Close();
     if (!Running()) return JobOutcome::Stopped;

@@ -23,9 +23,11 @@ struct JoinFiles {
     std::string firstPiecePath;
     std::string outputPath;
     platform::File piece;   // the first piece, just behind the record
-    platform::File output;  // created or truncated
+    platform::File output;  // created or truncated; not opened when verifying
     platform::FileIdentity outputIdentity;
     std::vector<ReadPiece> read;  // the first piece and every piece opened after it
+    // Verify only: the rebuilt stream goes into a CRC-32, nothing is written.
+    bool verifyOnly = false;
 };
 
 JobOutcome RunPieceLoop(JoinContext& context, const FileInfoRecord& record, const BufferAndRate& buffer,

@@ -1,15 +1,21 @@
 // The data stream of a piece set as the joiners read it: one chunk at a
 // time (a buffer of raw bytes, or one compressed block), then turned back
-// into the original bytes (decompressed, then decrypted).
+// into the original bytes (decompressed, then decrypted). Chunks are read
+// ahead within the piece and unpacked on a pool of workers; they come out
+// in stream order, so the result is the same for any number of workers.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/ciphers.h"
 #include "common/file_info.h"
 #include "common/secret_string.h"
+#include "engine/worker_pool.h"
 #include "platform/platform.h"
 
 struct StreamFormat {
@@ -32,21 +38,28 @@ public:
     // Buffers for reads of `bufferBytes`; the read buffer also holds the
     // largest packed block, so every block a split can write fits. Builds
     // the Blowfish key from `password` (empty when the set is not
-    // encrypted). Throws std::bad_alloc when the buffers cannot be had.
-    StreamDecoder(uint32_t bufferBytes, const StreamFormat& format, const SecretString& password);
+    // encrypted). `workers` unpack the chunks read ahead. Throws
+    // std::bad_alloc when the buffers cannot be had.
+    StreamDecoder(uint32_t bufferBytes, const StreamFormat& format, const SecretString& password,
+                  unsigned workers = 1);
+    // Stops the workers before the buffers go.
+    ~StreamDecoder();
     StreamDecoder(const StreamDecoder&) = delete;
     StreamDecoder& operator=(const StreamDecoder&) = delete;
 
-    // Reads the next chunk of `piece`, taking at most `available` bytes of
-    // it (a stream that ends before the file does, as in a self-joining
-    // executable).
+    // The next chunk of `piece`, taking at most `available` bytes of it (a
+    // stream that ends before the file does, as in a self-joining
+    // executable). A piece starts with the first call, after a call that
+    // gave no Data, and after the chunk that took its last available byte;
+    // from then on the decoder reads it ahead and `available` is not
+    // looked at again. Nothing is read past the status that ends the piece.
     ChunkStatus ReadChunk(platform::File& piece, uint64_t available = UINT64_MAX);
     // Bytes read (plain) or packed bytes (compressed): what the throttle counts.
     uint32_t ChunkLength() const { return m_chunkLength; }
-    // Bytes of the piece the last read took, block header included.
+    // Bytes of the piece the chunk took, block header included.
     uint64_t Consumed() const { return m_consumed; }
     // The read buffer, for a caller that copies raw bytes itself.
-    uint8_t* Scratch() { return m_read.get(); }
+    uint8_t* Scratch() { return m_chunks.front().read.get(); }
     size_t ScratchBytes() const { return m_readCapacity; }
 
     // Decompresses and decrypts the chunk just read; false when the block
@@ -56,9 +69,27 @@ public:
     uint32_t Length() const { return m_length; }
 
 private:
-    ChunkStatus ReadPlain(platform::File& piece, uint64_t available);
-    ChunkStatus ReadBlock(platform::File& piece, uint64_t available);
-    void Decrypt(uint8_t* bytes, uint32_t length);
+    struct Unpacked {
+        bool ok = true;
+        uint8_t* data = nullptr;
+        uint32_t length = 0;
+    };
+    struct Chunk {
+        std::unique_ptr<uint8_t[]> read;
+        std::unique_ptr<uint8_t[]> unpacked;
+        ChunkStatus status = ChunkStatus::End;
+        uint32_t chunkLength = 0;
+        uint64_t consumed = 0;
+        std::future<Unpacked> unpack;
+    };
+
+    bool PoolUnpacks() const;
+    void ReadAhead();
+    void ReadInto(Chunk& chunk);
+    ChunkStatus ReadPlain(Chunk& chunk);
+    ChunkStatus ReadBlock(Chunk& chunk);
+    Unpacked Unpack(Chunk& chunk) const;
+    void Decipher(uint8_t* bytes, uint32_t length);
 
     // Blowfish pads the last block of a chunk with up to 7 zero bytes.
     static constexpr uint32_t kCipherSpare = 7;
@@ -68,13 +99,20 @@ private:
     SecretString m_password;
     BlowfishKey m_key;
     unsigned m_xorPosition = 0;
-
-    std::unique_ptr<uint8_t[]> m_read;
     size_t m_readCapacity = 0;
-    std::unique_ptr<uint8_t[]> m_unpacked;
+
+    std::vector<Chunk> m_chunks;
+    std::deque<size_t> m_ahead;  // chunks read ahead, in stream order
+    std::vector<size_t> m_free;
+    size_t m_current = 0;
+    bool m_holding = false;      // the caller has chunk m_current
+    platform::File* m_piece = nullptr;
+    uint64_t m_available = 0;
+    bool m_pieceEnded = true;    // the piece's ending status is read
 
     uint32_t m_chunkLength = 0;
     uint64_t m_consumed = 0;
     const uint8_t* m_data = nullptr;
     uint32_t m_length = 0;
+    std::unique_ptr<WorkerPool> m_pool;
 };

@@ -99,6 +99,12 @@ inline constexpr const char* kJoinReadFailed = "A split file could not be read! 
 inline constexpr const char* kJoinWriteFailed =
     "The joined file could not be written completely (is the disk full?)! Aborting";
 
+// Verification of a set.
+inline constexpr const char* kSetVerified = "Set verified";
+inline constexpr const char* kVerifyNoChecksum =
+    "Set read to its end, but no checksum was recorded in it: its contents could not be verified";
+inline constexpr const char* kVerifyDamagedFormat = "File: %s is damaged at offset %llu! Aborting";
+
 // Options and split job.
 inline constexpr const char* kBufferTooBig = "'buffer size' can't be more than 4194303 KB!";
 inline constexpr const char* kWriteFailed = "Could not write to the destination file(s)! Aborting";

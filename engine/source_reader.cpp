@@ -6,20 +6,41 @@
 
 SourceReader::SourceReader(platform::File& source, size_t bufferBytes, uint8_t* first)
     : m_source(source), m_bufferBytes(bufferBytes) {
+    m_slots.resize(1);
     m_slots[0].data = first;
     try {
         m_second.resize(bufferBytes);
+        m_slots.emplace_back();
         m_slots[1].data = m_second.data();
-        m_thread = std::thread(&SourceReader::ReadAhead, this);
     } catch (const std::bad_alloc&) {
         // No second buffer: Next() reads each buffer itself.
     } catch (const std::length_error&) {
+    }
+    Start();
+}
+
+SourceReader::SourceReader(platform::File& source, size_t bufferBytes, std::vector<uint8_t*> slots,
+                           Prepare prepare)
+    : m_source(source), m_bufferBytes(bufferBytes), m_prepare(std::move(prepare)) {
+    for (uint8_t* data : slots) {
+        m_slots.emplace_back();
+        m_slots.back().data = data;
+    }
+    Start();
+}
+
+void SourceReader::Start() {
+    if (m_slots.size() < 2) return;
+    try {
+        m_thread = std::thread(&SourceReader::ReadAhead, this);
     } catch (const std::system_error&) {
-        // No thread: the same.
+        // No thread: Next() reads each buffer itself, into the first slot.
     }
 }
 
-SourceReader::~SourceReader() {
+SourceReader::~SourceReader() { Stop(); }
+
+void SourceReader::Stop() {
     if (!m_thread.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -27,23 +48,26 @@ SourceReader::~SourceReader() {
     }
     m_changed.notify_all();
     m_thread.join();
+    m_ended = true;
 }
 
 // The slot is the reader's while it is not full, so no lock is needed here.
-void SourceReader::ReadInto(Slot& slot) {
+void SourceReader::ReadInto(size_t index) {
+    Slot& slot = m_slots[index];
     slot.n = m_source.Read(slot.data, m_bufferBytes);
     slot.readFailed = m_source.ReadFailed();
+    if (slot.n > 0 && !slot.readFailed && m_prepare) m_prepare(index, slot.data, slot.n);
 }
 
 void SourceReader::ReadAhead() {
-    for (size_t k = 0;; k ^= 1) {
+    for (size_t k = 0;; k = (k + 1) % m_slots.size()) {
         Slot& slot = m_slots[k];
         {
             std::unique_lock<std::mutex> lock(m_lock);
             m_changed.wait(lock, [&] { return m_quit || !slot.full; });
             if (m_quit) return;
         }
-        ReadInto(slot);
+        ReadInto(k);
         const bool last = slot.n == 0 || slot.readFailed;
         {
             std::lock_guard<std::mutex> lock(m_lock);
@@ -55,28 +79,29 @@ void SourceReader::ReadAhead() {
     }
 }
 
-SourceReader::Slot& SourceReader::TakeReadAhead() {
+size_t SourceReader::TakeReadAhead() {
     std::unique_lock<std::mutex> lock(m_lock);
     if (m_handed) {
-        m_slots[m_next ^ 1].full = false;
+        m_slots[(m_next + m_slots.size() - 1) % m_slots.size()].full = false;
         m_changed.notify_all();
     }
-    Slot& slot = m_slots[m_next];
-    m_changed.wait(lock, [&] { return slot.full; });
-    m_next ^= 1;
+    const size_t index = m_next;
+    m_changed.wait(lock, [&] { return m_slots[index].full; });
+    m_next = (m_next + 1) % m_slots.size();
     m_handed = true;
-    return slot;
+    return index;
 }
 
 SourceReader::Buffer SourceReader::Next() {
-    if (m_ended) return {nullptr, 0, m_failed};
-    Slot* slot = &m_slots[0];
+    if (m_ended) return {nullptr, 0, m_failed, 0};
+    size_t index = 0;
     if (m_thread.joinable()) {
-        slot = &TakeReadAhead();
+        index = TakeReadAhead();
     } else {
-        ReadInto(*slot);
+        ReadInto(index);
     }
-    m_failed = slot->readFailed;
-    m_ended = slot->n == 0 || m_failed;
-    return {slot->data, slot->n, m_failed};
+    const Slot& slot = m_slots[index];
+    m_failed = slot.readFailed;
+    m_ended = slot.n == 0 || m_failed;
+    return {slot.data, slot.n, m_failed, index};
 }

@@ -17,16 +17,39 @@ void Obtain(std::vector<uint8_t>& buffer, size_t bytes) {
     buffer.resize(bytes);
 }
 
+// Every block of a buffer of B bytes at its worst case, each behind its
+// header room.
+size_t PackedBytesFor(uint32_t bufferBytes) {
+    static_assert(PackedOffset(1) == kBlockHeaderRoom + kMaxPackedBytes, "block stride");
+    const size_t full = bufferBytes / kBlockBytes;
+    const uint32_t rest = bufferBytes % kBlockBytes;
+    return PackedOffset(full) + (rest ? kBlockHeaderRoom + PackedCapacity(rest) : 0);
+}
+
+size_t SlotBytes(uint32_t bufferBytes, bool compress) {
+    return size_t{bufferBytes} + 1 + (compress ? PackedBytesFor(bufferBytes) : 0);
+}
+
+constexpr uint32_t kDefaultBufferBytes = 500 * 1024;
+
 }  // namespace
 
-std::optional<SplitBuffers> AllocateSplitBuffers(uint32_t bufferBytes, bool compress) {
+size_t SplitSlots(uint32_t bufferBytes, bool compress, unsigned workers) {
+    if (!compress) return 2;
+    const size_t wanted = size_t{workers} + 1;
+    const size_t budget = wanted * SlotBytes(kDefaultBufferBytes, true);
+    return std::clamp<size_t>(budget / SlotBytes(bufferBytes, true), 2, wanted);
+}
+
+std::optional<SplitBuffers> AllocateSplitBuffers(uint32_t bufferBytes, bool compress, size_t slots) {
     SplitBuffers buffers;
+    buffers.slots = std::max<size_t>(slots, 1);
+    buffers.readBytes = static_cast<size_t>(bufferBytes) + 1;
     try {
-        Obtain(buffers.read, static_cast<size_t>(bufferBytes) + 1);
+        Obtain(buffers.read, buffers.slots * buffers.readBytes);
         if (compress) {
-            // Every packed block fits, whatever the buffer size.
-            size_t packed = std::max<size_t>(static_cast<size_t>(bufferBytes) + 1, kMaxPackedBytes);
-            Obtain(buffers.block, kBlockHeaderRoom + packed);
+            buffers.packedBytes = PackedBytesFor(bufferBytes);
+            Obtain(buffers.block, buffers.slots * buffers.packedBytes);
         }
     } catch (const std::bad_alloc&) {
         return std::nullopt;

@@ -1,4 +1,6 @@
-// The split job's two buffers, obtained once per job.
+// The split job's buffers, obtained once per job: the read slots (one being
+// written, the others read ahead) and, when compressing, a packed area per
+// slot that holds every block of its buffer.
 #pragma once
 
 #include <cstddef>
@@ -7,16 +9,29 @@
 #include <vector>
 
 struct SplitBuffers {
-    std::vector<uint8_t> read;   // B + 1 bytes
-    std::vector<uint8_t> block;  // one block's header and packed bytes (compressing only)
+    std::vector<uint8_t> read;   // slots x (B + 1) bytes
+    std::vector<uint8_t> block;  // slots x PackedBytes (compressing only)
+    size_t slots = 0;
+    size_t readBytes = 0;    // B + 1
+    size_t packedBytes = 0;  // the blocks of one buffer, headers and worst cases
+
+    uint8_t* Read(size_t slot) { return read.data() + slot * readBytes; }
+    uint8_t* Packed(size_t slot) { return block.data() + slot * packedBytes; }
 };
 
 // Room in front of the packed bytes for the block header, so a block goes
 // out in one write.
 constexpr size_t kBlockHeaderRoom = 8;
+// Where block `index` of a buffer starts in the buffer's packed area.
+constexpr size_t PackedOffset(size_t index) { return index * (kBlockHeaderRoom + 435267); }
+
+// Slots for a job with `workers` compressing workers: enough to keep them
+// all busy with the default buffer; a larger buffer gets fewer, so the
+// memory stays about the same, but never fewer than two.
+size_t SplitSlots(uint32_t bufferBytes, bool compress, unsigned workers);
 
 // Nothing when the memory cannot be had.
-std::optional<SplitBuffers> AllocateSplitBuffers(uint32_t bufferBytes, bool compress);
+std::optional<SplitBuffers> AllocateSplitBuffers(uint32_t bufferBytes, bool compress, size_t slots = 2);
 
 // Test seam: allocations above `bytes` fail as if memory ran out (0: no
 // limit). Process-wide; for tests only.

@@ -8,18 +8,18 @@
 #include "common/ciphers.h"
 #include "common/crc32.h"
 #include "common/file_info.h"
-#include "common/lzo_block.h"
 #include "common/paths.h"
 #include "engine/destination.h"
 #include "engine/job_report.h"
 #include "engine/messages.h"
 #include "engine/progress.h"
 #include "engine/settings.h"
-#include "engine/source_reader.h"
 #include "engine/split_buffers.h"
 #include "engine/split_pieces.h"
 #include "engine/split_plan.h"
+#include "engine/split_source.h"
 #include "engine/throttle.h"
+#include "engine/worker_pool.h"
 #include "platform/file_identity.h"
 #include "platform/platform.h"
 
@@ -109,20 +109,20 @@ void DeleteSource(const SplitPlan& plan) {
 class CopyLoop {
 public:
     CopyLoop(SplitContext& c, const SplitPlan& plan, SplitBuffers& buffers, platform::File& source,
-             PieceWriter& writer)
-        : m_c(c), m_plan(plan), m_buffers(buffers), m_source(source), m_writer(writer),
+             PieceWriter& writer, unsigned workers)
+        : m_c(c), m_plan(plan), m_buffers(buffers), m_source(source), m_writer(writer), m_workers(workers),
           m_throttle(plan.bufferBytes, plan.rate) {}
 
     JobOutcome Run() {
         PrepareProgress(m_c.progress, m_progress, m_plan.sourceSize);
         const JobState& job = m_c.page.Job();
-        // Reading the next buffer overlaps writing this one: the two take
-        // about as long, so together they take about half.
-        SourceReader reader(m_source, m_plan.readBytes, m_buffers.read.data());
+        // Reading the next buffers overlaps writing this one, and the
+        // workers compress the blocks of the buffers read ahead.
+        SplitSource stream(m_source, m_plan, m_buffers, m_workers);
         for (;;) {
             if (!job.Running()) return JobOutcome::Stopped;
             size_t n = 0;
-            PieceStep step = NextBuffer(reader, n);
+            PieceStep step = NextBuffer(stream, n);
             if (step != PieceStep::Ok) return OutcomeOf(step);
             if (n == 0) break;
             m_done += n;
@@ -140,8 +140,8 @@ public:
 private:
     // One buffer of up to B source bytes into the pieces; n = 0 at the end
     // of the source.
-    PieceStep NextBuffer(SourceReader& reader, size_t& n) {
-        SourceReader::Buffer buffer = reader.Next();
+    PieceStep NextBuffer(SplitSource& stream, size_t& n) {
+        SourceReader::Buffer buffer = stream.Next();
         n = buffer.n;
         if (buffer.readFailed) {
             ShowJobError(m_c.prompter, msg::kSourceReadFailed);
@@ -155,16 +155,13 @@ private:
             return PieceStep::ReadFailed;
         }
         if (n == 0) return PieceStep::Ok;
-        if (m_plan.encrypt) m_xorPosition = XorCipherApply(m_xorPosition, m_plan.password.c_str(), buffer.data, n);
-        return m_plan.compress ? WriteBlocks(buffer.data, n) : m_writer.WriteStream(buffer.data, n);
+        return m_plan.compress ? WriteBlocks(stream) : m_writer.WriteStream(buffer.data, n);
     }
 
-    PieceStep WriteBlocks(const uint8_t* data, size_t n) {
-        uint8_t* block = m_buffers.block.data();
-        for (size_t offset = 0; offset < n; offset += kBlockBytes) {
-            uint32_t length = static_cast<uint32_t>(std::min<size_t>(kBlockBytes, n - offset));
-            uint32_t packed = CompressBlock(data + offset, length, block + kBlockHeaderRoom);
-            PieceStep step = m_writer.WriteBlock(block, packed, length);
+    PieceStep WriteBlocks(SplitSource& stream) {
+        for (size_t i = 0; i < stream.BlockCount(); ++i) {
+            const SplitSource::Block block = stream.TakeBlock(i);
+            PieceStep step = m_writer.WriteBlock(block.bytes, block.packedLength, block.unpackedLength);
             if (step != PieceStep::Ok) return step;
         }
         return PieceStep::Ok;
@@ -175,10 +172,10 @@ private:
     SplitBuffers& m_buffers;
     platform::File& m_source;
     PieceWriter& m_writer;
+    const unsigned m_workers;
     Throttle m_throttle;
     ProgressState m_progress;
     uint64_t m_done = 0;
-    unsigned m_xorPosition = 0;
 };
 
 JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record) {
@@ -186,7 +183,9 @@ JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record) {
     std::optional<SplitPlan> plan = ReadSplitPlan(c, refusal);
     if (!plan) return refusal;
     // Before anything is written, so a refusal leaves nothing behind.
-    std::optional<SplitBuffers> buffers = AllocateSplitBuffers(plan->readBytes, plan->compress);
+    const unsigned workers = WorkerCount(c.threads);
+    std::optional<SplitBuffers> buffers =
+        AllocateSplitBuffers(plan->readBytes, plan->compress, SplitSlots(plan->readBytes, plan->compress, workers));
     if (!buffers) return ShowJobError(c.prompter, msg::kSplitNoMemory, JobOutcome::Failed);
 
     JobOutcome destination = PrepareDestination(c, *plan);
@@ -214,7 +213,7 @@ JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record) {
     PieceStep first = writer.OpenFirstPiece();
     if (first != PieceStep::Ok) return OutcomeOf(first);
 
-    CopyLoop loop(c, *plan, *buffers, source, writer);
+    CopyLoop loop(c, *plan, *buffers, source, writer, workers);
     JobOutcome copied = loop.Run();
     if (copied != JobOutcome::Succeeded) return copied;
     // Stop pressed during the last buffer: the set is complete, but the

@@ -13,6 +13,8 @@ struct SplitContext {
     IProgressView& progress;
     const SfxSettings& sfx;
     const IStubImage& stub;
+    // Workers that compress the blocks: 0 for one per core (at most 16).
+    unsigned threads = 0;
 };
 
 JobOutcome SplitWorker(SplitContext& context);

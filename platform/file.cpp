@@ -173,6 +173,10 @@ bool File::Truncate() {
     }
     m_pending.clear();
     m_written = 0;
+    // An empty file is left alone: truncating it anyway makes some file
+    // systems (ext4) write the whole new content out when it is closed.
+    uint64_t size = 0;
+    if (native::FileSize(m_handle, size) && size == 0) return native::SeekTo(m_handle, 0);
     return native::TruncateToZero(m_handle);
 }
 

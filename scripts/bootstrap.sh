@@ -11,7 +11,7 @@ packages=(
   wine64 wine xvfb xauth fonts-wine imagemagick
   zlib1g-dev libssl-dev
   clang libclang-rt-14-dev
-  dpkg-dev lzop time bc
+  dpkg-dev lzop zstd time bc
   python3
   nsis man-db
 )

@@ -7,7 +7,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
 fuzz_seconds="${KMR_FUZZ_SECONDS:-60}"
-jobs=$(nproc)
+# KMR_JOBS caps the parallel builds and tests on a shared machine.
+jobs=${KMR_JOBS:-$(nproc)}
 failed_steps=()
 passed_steps=()
 
@@ -19,7 +20,8 @@ pass() { passed_steps+=("$1"); }
 # without any test is a failure too, not a pass.
 run_ctest() {
   local name=$1 dir=$2
-  if ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"; then
+  shift 2
+  if ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" "$@"; then
     pass "$name"
   else
     fail "$name"
@@ -78,6 +80,13 @@ else
   fail "build native-asan"
 fi
 
+step "thread sanitizer build and the tests that run threads"
+if cmake --preset native-tsan >/dev/null && cmake --build --preset native-tsan -j "$jobs" --target engine_tests; then
+  TSAN_OPTIONS=halt_on_error=1 run_ctest thread-sanitizer build/native-tsan -R '^engine_thread_tests$'
+else
+  fail "build native-tsan"
+fi
+
 step "fuzzing (${fuzz_seconds}s a target)"
 if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"; then
   for target in build/fuzz/tests/fuzz/fuzz_*; do
@@ -88,10 +97,10 @@ if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"; the
     if "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
          -print_final_stats=0 "$work" "$corpus" >"$work.log" 2>&1; then
       echo "$name: no crash in ${fuzz_seconds}s"
-      pass "fuzz $name"
+      pass "$name"
     else
       echo "$name: FAILED"; tail -n 40 "$work.log"
-      fail "fuzz $name"
+      fail "$name"
     fi
     rm -rf "$work" "$work.log"
   done

@@ -13,6 +13,18 @@ std::string Text(HWND window) {
     return std::string(text.data(), got > 0 ? static_cast<size_t>(got) : 0);
 }
 
+SecretString SecretText(HWND window) {
+    const LRESULT length = ::SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
+    SecretString text;
+    if (length > 0) {
+        char* buffer = text.WritableBuffer(static_cast<size_t>(length));
+        const LRESULT got =
+            ::SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(length) + 1, reinterpret_cast<LPARAM>(buffer));
+        text.Resize(got > 0 ? static_cast<size_t>(got) : 0);
+    }
+    return text;
+}
+
 void SetText(HWND window, const std::string& text) {
     ::SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }

@@ -6,9 +6,13 @@
 
 #include <string>
 
+#include "common/secret_string.h"
+
 namespace winui {
 
 std::string Text(HWND window);
+// A password field's text, with no copy left behind in freed memory.
+SecretString SecretText(HWND window);
 void SetText(HWND window, const std::string& text);
 
 std::string ItemText(HWND dialog, int id);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/line_bytes.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -120,14 +121,10 @@ bool ReadPasswordFromTerminal(const std::string& prompt, const std::function<voi
     // ever shown; what was typed before it (and shown) is discarded.
     EchoOff echoOff(STDIN_FILENO);
     if (!echoOff.Active()) return false;
-    std::fputs(prompt.c_str(), stderr);
-    std::fputc(' ', stderr);
-    std::fflush(stderr);
+    ShowPrompt(prompt);
     // Byte by byte from the descriptor, so nothing of the secret stays in a
-    // stdio buffer; a Ctrl+C ends the wait (see ReadTerminalByte). A CR is
-    // held back until it is known not to end the line.
-    bool typed = false;
-    bool carriageReturn = false;
+    // stdio buffer; a Ctrl+C ends the wait (see ReadTerminalByte).
+    LineBytes line(take);
     for (;;) {
         char c = 0;
         int got = ReadTerminalByte(c);
@@ -137,15 +134,10 @@ bool ReadPasswordFromTerminal(const std::string& prompt, const std::function<voi
         }
         if (got == 0) {  // end of input: what was typed before it counts
             std::fputc('\n', stderr);
-            return typed;
+            return line.Any();
         }
-        if (c == '\n') break;
-        typed = true;
-        if (carriageReturn) take('\r');
-        carriageReturn = c == '\r';
-        if (!carriageReturn) take(c);
+        if (!line.Put(c)) return true;
     }
-    return true;
 }
 
 void InstallInterruptHandler(void (*handler)()) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "platform/line_bytes.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -70,23 +71,17 @@ bool ReadPasswordFromTerminal(const std::string& prompt, const std::function<voi
         // Echo goes off before the prompt shows.
         EchoOff echoOff(input);
         if (!echoOff.Active()) return false;
-        std::fputs(prompt.c_str(), stderr);
-        std::fputc(' ', stderr);
-        std::fflush(stderr);
-        // The console ends a line with CR LF: a CR is held back until it is
-        // known not to end the line.
-        bool carriageReturn = false;
+        ShowPrompt(prompt);
+        // The console ends a line with CR LF.
+        LineBytes line(take);
         for (;;) {
             char c = 0;
             DWORD n = 0;
             if (!ReadConsoleA(input, &c, 1, &n, nullptr) || n == 0) break;  // Ctrl+C or end
-            if (c == '\n') {
+            if (!line.Put(c)) {
                 ok = true;
                 break;
             }
-            if (carriageReturn) take('\r');
-            carriageReturn = c == '\r';
-            if (!carriageReturn) take(c);
         }
     }
     std::fputc('\n', stderr);

@@ -10,8 +10,10 @@
 #include "engine/join_job.h"
 #include "engine/output_name.h"
 #include "engine/join_stream.h"
+#include "engine/worker_pool.h"
 #include "engine/messages.h"
 #include "engine/path_message.h"
+#include "engine/throttle.h"
 #include "platform/platform.h"
 
 namespace {
@@ -43,6 +45,7 @@ private:
     bool OpenPiece(int k, platform::File& piece, uint64_t& dataLength, StubJoinResult& failure);
     StubJoinEnd CopyPiece(platform::File& piece, uint64_t dataLength, StreamDecoder& decoder);
     void Pause();
+    void Sleep(unsigned milliseconds);
 
     const FileInfoRecord& m_record;
     const std::string& m_ownPath;
@@ -50,6 +53,7 @@ private:
     IStubJoinView& m_view;
     const StubPauses& m_pauses;
     const bool m_silent = m_record.silentJoin != 0;
+    const bool m_blowfish = m_record.encrypted != 0 && m_record.cipherKind == kCipherBlowfish;
     platform::File m_output;
     StubJoinResult m_result;
     uint64_t m_produced = 0;  // after unpacking, before trimming
@@ -81,7 +85,8 @@ StubJoinResult Walk::Run(const SecretString& password) {
 
     std::unique_ptr<StreamDecoder> decoder;
     try {
-        decoder = std::make_unique<StreamDecoder>(kStubBufferBytes, StreamFormatOf(m_record), password);
+        decoder = std::make_unique<StreamDecoder>(kStubBufferBytes, StreamFormatOf(m_record), password,
+                                                  WorkerCount(0));
     } catch (const std::bad_alloc&) {
         return Fail(StubJoinEnd::NoMemory, msg::kJoinNoMemory);
     }
@@ -154,6 +159,7 @@ StubJoinEnd Walk::CopyPiece(platform::File& piece, uint64_t dataLength, StreamDe
         if (status != ChunkStatus::Data) return StubJoinEnd::Damaged;
         position += decoder.Consumed();
         if (!decoder.Decode()) return StubJoinEnd::Damaged;
+        if (m_blowfish) Sleep(Throttle::kBlowfishChunkPauseMs);
 
         const uint64_t before = m_produced;
         m_produced += decoder.Length();
@@ -171,10 +177,14 @@ StubJoinEnd Walk::CopyPiece(platform::File& piece, uint64_t dataLength, StreamDe
 
 void Walk::Pause() {
     ++m_result.pauses;
+    Sleep(m_pauses.pauseMs);
+}
+
+void Walk::Sleep(unsigned milliseconds) {
     if (m_pauses.sleep) {
-        m_pauses.sleep(m_pauses.pauseMs);
+        m_pauses.sleep(milliseconds);
     } else {
-        platform::SleepMs(m_pauses.pauseMs);
+        platform::SleepMs(milliseconds);
     }
 }
 

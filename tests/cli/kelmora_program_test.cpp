@@ -508,6 +508,51 @@ TEST_F(Kelmora, CtrlCAtAPromptStops) {
 
 namespace {
 
+// verify: the join's statuses and texts, nothing written, any thread count.
+TEST_F(Kelmora, VerifyReportsWithTheJoinsStatuses) {
+    MakeSource("x.bin", 3000000, 5);
+    ASSERT_EQ(Run({"split", "x.bin", "--compress", "--crc", "--size", "1M", "--dest", "set", "--yes"}).status, 0);
+    ASSERT_EQ(Run({"split", "x.bin", "--compress", "--no-crc", "--size", "1M", "--dest", "bare", "--yes"}).status,
+              0);
+    const std::vector<std::string> before = Listing(".");
+
+    for (const char* threads : {"1", "16"}) {
+        ProgramResult r = Run({"verify", "set/S_x.000", "--threads", threads});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "Success: Set verified\n");
+        EXPECT_EQ(r.err, "");
+    }
+    ProgramResult bare = Run({"verify", "bare/S_x.000"});
+    EXPECT_EQ(bare.status, 0);
+    EXPECT_EQ(bare.err,
+              "Warning: Set read to its end, but no checksum was recorded in it: its contents could not be "
+              "verified\n");
+
+    // The second piece's blocks are zeros behind its first header.
+    std::vector<uint8_t> second = ReadWholeFile(F("set/S_x.001"));
+    std::fill(second.begin() + 8, second.end(), uint8_t{0});
+    WriteWholeFile(F("set/S_x.001"), second);
+    ProgramResult damaged = Run({"verify", "set/S_x.000"});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_EQ(damaged.err, "Error: File: set/S_x.001 is damaged at offset 0! Aborting\n");
+    EXPECT_EQ(damaged.out, "");
+
+    fs::remove(F("bare/S_x.001"));
+    ProgramResult missing = Run({"verify", "bare/S_x.000"});
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_EQ(missing.err,
+              "Error: File: bare/S_x.001 not found, please enter disk having this file [y/N] n\nWarning: Aborted\n");
+    EXPECT_EQ(Listing("."), before);
+}
+
+TEST_F(Kelmora, ThreadsTakeOneToSixteen) {
+    for (const char* bad : {"0", "17", "x", "-1", ""}) {
+        ProgramResult r = Run({"join", "set/S_x.000", "--threads", bad});
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("'--threads' takes a number from 1 to 16"), std::string::npos) << r.err;
+    }
+}
+
 // What only the program shows: signals at the prompt, pipes and devices as
 // sources, memory under a limit, and what reaches the terminal.
 class KelmoraSafety : public Kelmora {

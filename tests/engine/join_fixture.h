@@ -39,7 +39,7 @@ public:  // the case tables arrange a join through these
 
     JobOutcome Join() { return Join(progress); }
     JobOutcome Join(IProgressView& view) {
-        JoinContext context{page, options, prompter, view};
+        JoinContext context{page, options, prompter, view, threads};
         page.job.Begin();
         return JoinThreadEntry(context);
     }
@@ -76,6 +76,7 @@ public:  // the case tables arrange a join through these
     FakeOptions options;
     FakePrompter prompter;
     FakeProgress progress;
+    unsigned threads = 0;  // the job's default: one per core
 };
 
 inline std::string MissingPrompt(const std::string& path) {

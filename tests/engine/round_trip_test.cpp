@@ -1,6 +1,9 @@
 // Split then join through the two engines, over sizes on each side of the
 // buffer, piece and block boundaries: the output is the source, byte for
-// byte. Self-joining sets are read back the way their stub reads them.
+// byte, and the pieces are the same whatever the number of threads.
+// Self-joining sets are read back the way their stub reads them.
+#include <filesystem>
+#include <map>
 #include <optional>
 
 #include "common/file_info.h"
@@ -41,6 +44,15 @@ const Mode kModes[] = {
     {"CompressedEncrypted", true, true, false, false},
     {"KeepExtension", false, false, true, false},
     {"SelfJoining", false, false, false, true},
+    {"SelfJoiningCompressed", true, false, false, true},
+    {"SelfJoiningCompressedEncrypted", true, true, false, true},
+};
+
+// The modes whose blocks go through the workers.
+const Mode kCompressedModes[] = {
+    {"Compressed", true, false, false, false},
+    {"CompressedEncrypted", true, true, false, false},
+    {"SelfJoiningCompressed", true, false, false, true},
     {"SelfJoiningCompressedEncrypted", true, true, false, true},
 };
 
@@ -51,11 +63,12 @@ const uint64_t kSizes[] = {0,          1,          kBuffer - 1, kBuffer,        
 // The stream of a self-joining set, walked as its stub walks it: from the
 // executable's dataStart up to its record, then the numbered pieces.
 std::optional<std::vector<uint8_t>> ReadSelfJoiningSet(const std::string& exe, const std::string& folder,
-                                                       const std::string& password) {
+                                                       const std::string& password, unsigned workers = 1) {
     RecordScope scope;
     const FileInfoRecord& record = scope.record;
     if (!RecordIsValid(SerializeFileInfo(nullptr, exe, scope.record, false), record)) return std::nullopt;
-    StreamDecoder decoder(1048576, StreamFormatOf(record), SecretString(record.encrypted ? password : std::string()));
+    StreamDecoder decoder(1048576, StreamFormatOf(record), SecretString(record.encrypted ? password : std::string()),
+                          workers);
     const uint64_t exeSize = GetFileSizeByName(exe);
     if (exeSize < uint64_t{record.recordLength} + record.dataStart) return std::nullopt;
 
@@ -83,16 +96,17 @@ std::optional<std::vector<uint8_t>> ReadSelfJoiningSet(const std::string& exe, c
     return out;
 }
 
-class RoundTrip : public JoinTest, public ::testing::WithParamInterface<std::tuple<Mode, uint64_t>> {
+class SplitAndJoin : public JoinTest {
 protected:
-    JobOutcome Split(const std::string& source, const Mode& mode) {
+    JobOutcome Split(const std::string& source, const Mode& mode, unsigned threads = 0,
+                     const std::string& destination = std::string()) {
         FakeSplitPage split;
         split.sizeOrCount = "500";
         split.unitKb = true;
         split.encrypt = mode.encrypt;
         split.password = kPassword;
         split.source = source;
-        split.destination = pieces;
+        split.destination = destination.empty() ? pieces : destination;
         split.baseName = "part";
         split.compress = mode.compress;
         split.selfJoining = mode.selfJoining;
@@ -101,7 +115,7 @@ protected:
         FakeProgress splitProgress;
         SfxSettings sfx;
         TestStub stub;
-        SplitContext context{split, options, splitPrompter, splitProgress, sfx, stub};
+        SplitContext context{split, options, splitPrompter, splitProgress, sfx, stub, threads};
         split.job.Begin();
         const JobOutcome outcome = SplitThreadEntry(context);
         EXPECT_EQ(splitPrompter.Last().text, msg::kSplitComplete);
@@ -110,6 +124,8 @@ protected:
 
     static constexpr const char* kPassword = "roundtrip";  // 9 characters: no boundary falls on a password end
 };
+
+class RoundTrip : public SplitAndJoin, public ::testing::WithParamInterface<std::tuple<Mode, uint64_t>> {};
 
 TEST_P(RoundTrip, JoinGivesBackTheSource) {
     const Mode& mode = std::get<0>(GetParam());
@@ -143,6 +159,68 @@ INSTANTIATE_TEST_SUITE_P(Table, RoundTrip, ::testing::Combine(::testing::ValuesI
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::to_string(std::get<1>(info.param));
+                         });
+
+// Every file of `folder` by name, with its bytes.
+std::map<std::string, std::vector<uint8_t>> FolderContents(const std::string& folder) {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = ReadWholeFile(entry.path().string());
+    return files;
+}
+
+// Buffer sizes: one block per buffer, and a full block plus a short one.
+class ThreadIdentity
+    : public SplitAndJoin,
+      public ::testing::WithParamInterface<std::tuple<Mode, uint64_t, const char*>> {};
+
+TEST_P(ThreadIdentity, SetsAndJoinsAreTheSameForAnyNumberOfThreads) {
+    const Mode& mode = std::get<0>(GetParam());
+    const uint64_t size = std::get<1>(GetParam());
+    options.bufferSizeText = std::get<2>(GetParam());
+    const std::string source = dir.File("clip.mpg");
+    const std::vector<uint8_t> data = SampleBytes(size, static_cast<uint32_t>(size) + 5);
+    WriteWholeFile(source, data);
+    options.crcChecksDisabled = false;
+
+    std::map<unsigned, std::map<std::string, std::vector<uint8_t>>> sets;
+    for (unsigned threads : {1u, 2u, 16u}) {
+        const std::string folder = dir.File("set" + std::to_string(threads));
+        platform::MakeFolder(folder);
+        ASSERT_EQ(Split(source, mode, threads, folder), JobOutcome::Succeeded) << threads;
+        sets[threads] = FolderContents(folder);
+    }
+    ASSERT_FALSE(sets[1].empty());
+    EXPECT_TRUE(sets[2] == sets[1]) << "2 threads";
+    EXPECT_TRUE(sets[16] == sets[1]) << "16 threads";
+    if (size == 0) return;
+
+    const std::string folder = dir.File("set1");
+    for (unsigned threads : {1u, 16u}) {
+        SCOPED_TRACE(threads);
+        if (mode.selfJoining) {
+            const auto joined = ReadSelfJoiningSet(In(folder, "part.exe"), folder, kPassword, threads);
+            ASSERT_TRUE(joined.has_value());
+            EXPECT_TRUE(*joined == data);
+            continue;
+        }
+        page.source = In(folder, "part.000");
+        prompter.passwords = {kPassword};
+        prompter.messages.clear();
+        JoinContext context{page, options, prompter, progress, threads};
+        page.job.Begin();
+        ASSERT_EQ(JoinThreadEntry(context), JobOutcome::Succeeded);
+        ExpectJoined();
+        EXPECT_TRUE(ReadWholeFile(Output("clip.mpg")) == data);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ThreadIdentity,
+                         ::testing::Combine(::testing::ValuesIn(kCompressedModes), ::testing::ValuesIn(kSizes),
+                                            ::testing::Values("400", "450")),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::to_string(std::get<1>(info.param)) + "_buffer" + std::get<2>(info.param);
                          });
 
 }  // namespace

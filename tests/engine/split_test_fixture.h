@@ -159,6 +159,7 @@ public:
     SfxSettings sfx;
     BytesImage stub{5000};
     const IStubImage* stubImage = &stub;
+    unsigned threads = 0;  // the job's default: one per core
 
     void SetUp() override {
         page.source = dir.File("in.bin");
@@ -183,7 +184,7 @@ public:
     }
 
     JobOutcome Run() {
-        SplitContext context{page, options, prompter, progress, sfx, *stubImage};
+        SplitContext context{page, options, prompter, progress, sfx, *stubImage, threads};
         page.job.Begin();
         return SplitThreadEntry(context);
     }

@@ -66,7 +66,7 @@ if ! LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$work/man.txt" 2>"$w
   cat "$work/man.err" >&2; fail "man page does not render cleanly"
 fi
 grep -q "Kelmora $version" "$work/man.txt" || fail "man page does not carry version $version"
-for command in split join info; do
+for command in split join verify info; do
   for option in $("$kelmora" "$command" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
     grep -q -- "$option" "$work/man.txt" || fail "man page lacks $option of '$command'"
   done

@@ -116,6 +116,11 @@ TEST_P(StubJoinKindTest, RebuildsTheOriginal) {
     ASSERT_FALSE(view.texts.empty());
     EXPECT_EQ(view.texts.back(), msg::kStubVerifying);
     if (!plan.data.empty()) EXPECT_EQ(view.texts[view.texts.size() - 2], "100% Complete");
+    // A Blowfish set pauses 10 ms after each chunk; no other set pauses so
+    // soon (the fixed pause comes after 50 MiB of a piece).
+    const bool blowfish = c.encrypted && c.cipherKind == kCipherBlowfish;
+    EXPECT_EQ(!sleeps.empty(), blowfish);
+    for (unsigned ms : sleeps) EXPECT_EQ(ms, 10u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
