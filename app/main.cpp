@@ -10,7 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/main_dialog.h"
-#include "app/resource_stub_image.h"
+#include "sfx/sfx_writer.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     INITCOMMONCONTROLSEX controls = {};
@@ -23,8 +23,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     std::vector<std::string> arguments;
     for (int i = 1; i < __argc; ++i) arguments.emplace_back(__argv[i]);
     const StartRequest start = ParseStartRequest(arguments);
-    const ResourceStubImage stub;
-    auto window = std::make_unique<CMainDialog>(start, stub);
+    auto window = std::make_unique<CMainDialog>(start, EmbeddedStubImage());
     window->Run();
     // A worker that still runs ends with the process, with nothing cleaned
     // up: no destructor may pull its page away first.

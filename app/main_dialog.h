@@ -31,6 +31,8 @@ private:
     bool OnInitDialog() override;
     bool OnCommand(int id, int code, HWND control) override;
     void OnCancel() override;
+    // The window has no OK: Enter in a field does not close it.
+    void OnOk() override {}
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
     void OnDestroy() override;
 

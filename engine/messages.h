@@ -122,6 +122,8 @@ inline constexpr const char* kSfxNoRoomBySize =
 inline constexpr const char* kSfxNoRoomByNumber =
     "The file size is too small to hold the self extracting program!\n"
     "Please decrease your files number or uncheck create self extracting file.";
+inline constexpr const char* kSfxTextTooLong =
+    "The self extracting file's licence, comment and autorun texts can't be longer than 16 MB each!";
 inline constexpr const char* kExtractPathTooLong =
     "The self extracting file's extract path is longer than 259 characters!";
 inline constexpr const char* kDestinationNotCreated = "The destination folder could not be created! Aborting";

@@ -71,6 +71,14 @@ bool FillRecord(SplitContext& c, const SplitPlan& plan, uint32_t crc, FileInfoRe
         ShowJobError(c.prompter, msg::kExtractPathTooLong);
         return false;
     }
+    // Said now rather than when the record cannot be written at the end.
+    for (const CountedText* text : {&record.licenseTitle, &record.licenseText, &record.commentTitle,
+                                    &record.commentText, &record.autorunCommand}) {
+        if (text->length > kMaxRecordTextBytes) {
+            ShowJobError(c.prompter, msg::kSfxTextTooLong);
+            return false;
+        }
+    }
     return true;
 }
 

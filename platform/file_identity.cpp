@@ -34,7 +34,11 @@ OverwriteResult OpenForOverwrite(File& file, const std::string& path, const std:
             refusal = OverwriteResult::Protected;
         }
     }
-    if (refusal == OverwriteResult::Opened && !file.Truncate()) refusal = OverwriteResult::Failed;
+    // A new file is empty already; truncating it anyway would make some
+    // file systems (ext4) flush it to the disk when it is closed.
+    uint64_t size = 0;
+    if (refusal == OverwriteResult::Opened && (!file.QuerySize(size) || (size != 0 && !file.Truncate())))
+        refusal = OverwriteResult::Failed;
     if (refusal != OverwriteResult::Opened) file.Close();
     return refusal;
 }

@@ -4,12 +4,37 @@
 #   scripts/run.sh FILE   splits FILE with the defaults into FILE.pieces/ beside it
 #   scripts/run.sh        splits a 256 MiB sample (compressed, encrypted, verified),
 #                         joins it again and compares the result with the original
+#   scripts/run.sh --gui [FILE]
+#                         starts Splitter.exe under Wine on this display
 set -Eeuo pipefail
 trap 'echo "run.sh: failed (line $LINENO, exit status $?)" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
 
+# scripts/run.sh --gui [FILE]: Splitter.exe under Wine on this display (with
+# FILE on its Split page).
+if [ "${1:-}" = "--gui" ]; then
+  shift
+  if [ $# -gt 1 ] || { [ $# -eq 1 ] && [ ! -f "$1" ]; }; then
+    echo "usage: scripts/run.sh --gui [FILE]" >&2
+    exit 2
+  fi
+  [ $# -eq 1 ] && file=$(realpath -- "$1")
+  cd "$here"
+  bash scripts/bootstrap.sh
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows --target Splitter
+  export WINEPREFIX="$here/.deps/wineprefix"
+  arguments=()
+  [ -n "${file:-}" ] && arguments=(-s "$(winepath -w "$file")")
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "run.sh: no display (DISPLAY is not set) to show Splitter.exe on" >&2
+    exit 1
+  fi
+  exec "$here/scripts/wine-run.sh" "$here/build/windows/app/Splitter.exe" "${arguments[@]}"
+fi
+
 if [ $# -gt 1 ]; then
-  echo "usage: scripts/run.sh [FILE]" >&2
+  echo "usage: scripts/run.sh [FILE] | scripts/run.sh --gui [FILE]" >&2
   exit 2
 fi
 if [ $# -eq 1 ]; then

@@ -17,6 +17,10 @@ PROPSHEETPAGEA PropertyPage::Descriptor() {
     return page;
 }
 
+void PropertyPage::OnOk() { ::PostMessageA(::GetAncestor(Handle(), GA_ROOT), WM_COMMAND, IDOK, 0); }
+
+void PropertyPage::OnCancel() { ::PostMessageA(::GetAncestor(Handle(), GA_ROOT), WM_COMMAND, IDCANCEL, 0); }
+
 bool PropertyPage::OnNotify(const NMHDR& header, LRESULT& result) {
     switch (header.code) {
         case PSN_SETACTIVE:

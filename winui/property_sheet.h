@@ -21,6 +21,12 @@ public:
     PROPSHEETPAGEA Descriptor();
 
 protected:
+    // OK and Cancel reaching a page (Enter, Esc in a multi-line edit, the
+    // close request an edit sends) belong to the window that holds the
+    // sheet; the page itself lives as long as the sheet.
+    void OnOk() override;
+    void OnCancel() override;
+
     // The sheet's notifications. OnSetActive/OnKillActive return false to
     // refuse the change.
     virtual bool OnSetActive() { return true; }

@@ -156,6 +156,13 @@ const RefusalCase kCases[] = {
      {msg::kSfxNoRoomByNumber}, kErrorBox, msg::kError, {Field::SizeOrCount}, false, JobOutcome::RefusedInput},
     {"BuffersUnavailable", [](SplitHarness&) { SetSplitBufferLimitForTesting(100000); }, {msg::kSplitNoMemory},
      kErrorBox, msg::kError, kNoFocus, false, JobOutcome::Failed},
+    {"SelfJoiningTextOver16MB",
+     [](SplitHarness& h) {
+         h.page.selfJoining = true;
+         const std::string text(kMaxRecordTextBytes + 1, 't');
+         h.sfx.licenseText.Assign(text.data(), static_cast<uint32_t>(text.size()));
+     },
+     {msg::kSfxTextTooLong}, kErrorBox, msg::kError, kNoFocus, false, JobOutcome::RefusedInput},
     {"ExtractPathTooLong",
      [](SplitHarness& h) {
          h.page.selfJoining = true;

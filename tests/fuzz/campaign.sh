@@ -19,6 +19,14 @@ workers="${2:-4}"
 max_len="${KMR_FUZZ_MAX_LEN:-8192}"
 [ "$workers" -ge 1 ] || { echo "WORKERS must be at least 1" >&2; exit 2; }
 
+# The targets' scratch files go into a folder of this run (in memory where
+# /dev/shm exists: the join target writes three pieces per input).
+scratch_root=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && scratch_root=/dev/shm
+TMPDIR=$(mktemp -d "$scratch_root/kmr-campaign.XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
+
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$workers" >/dev/null
 

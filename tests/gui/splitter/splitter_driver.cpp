@@ -120,14 +120,17 @@ void SelectEntry(HWND dialog, int id, int index) {
                           SMTO_ABORTIFHUNG, kWaitMs, &ignored);
 }
 
-std::string EntryText(HWND dialog, int id, int index) {
-    HWND combo = ::GetDlgItem(dialog, id);
-    char text[256] = {};
-    // CB_GETLBTEXT across processes: Wine and Windows copy the text back.
-    DWORD_PTR ignored = 0;
-    ::SendMessageTimeoutA(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text),
-                          SMTO_ABORTIFHUNG, kWaitMs, &ignored);
-    return text;
+void ClickWithMouse(HWND dialog, int id) {
+    RECT rect = guidriver::WindowRect(::GetDlgItem(dialog, id));
+    ::SetForegroundWindow(::GetAncestor(dialog, GA_ROOT));
+    ::SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    ::Sleep(100);
+    INPUT clicks[2] = {};
+    clicks[0].type = clicks[1].type = INPUT_MOUSE;
+    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ::SendInput(2, clicks, sizeof clicks[0]);
+    ::Sleep(200);
 }
 
 void PressAlt(HWND window, UINT virtualKey) {

@@ -65,7 +65,8 @@ bool Checked(HWND dialog, int id);
 bool Enabled(HWND dialog, int id);
 // Selects combo entry `index` as the user would (with the change notice).
 void SelectEntry(HWND dialog, int id, int index);
-std::string EntryText(HWND dialog, int id, int index);
+// A real mouse click in the middle of control `id`.
+void ClickWithMouse(HWND dialog, int id);
 // Alt+key as real keyboard input to `window`, brought to the front.
 void PressAlt(HWND window, UINT virtualKey);
 // Keys pressed and released, in order, as real input to the front window.

@@ -139,13 +139,14 @@ TEST(MainWindow, AboutButtonOpensTheSameBox) {
     EXPECT_TRUE(program.Quit());
 }
 
-TEST(MainWindow, EscapeDoesNothingOnAnyButton) {
+TEST(MainWindow, EscapeDoesNothingAndEnterInAFieldDoesNotClose) {
     Program program;
     ASSERT_TRUE(program.Start("", ""));
     for (int id : {IDCANCEL, 1011, 1003}) {
         guidriver::PressKey(::GetDlgItem(program.Main(), id), VK_ESCAPE);
     }
     guidriver::PressKey(::GetDlgItem(program.Split(), 1000), VK_ESCAPE);
+    guidriver::PressKey(::GetDlgItem(program.Split(), 1000), VK_RETURN);
     ::Sleep(500);
     EXPECT_TRUE(program.Process().Running());
     EXPECT_TRUE(::IsWindowVisible(program.Main()));

@@ -1,0 +1,196 @@
+// Saves a picture of every Splitter window, page and kind of message box,
+// for a person to look at: splitter_screens FOLDER writes FOLDER\NAME.bmp.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/gui/splitter/splitter_driver.h"
+#include "tests/support/piece_set_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using guidriver::SetItemText;
+using splitter::Program;
+
+std::string g_folder;
+
+// The screen around `window` (and whatever lies on it), as a 24-bit BMP.
+void Save(const std::string& name, HWND window) {
+    ::Sleep(600);  // painted, tooltips and menus shown
+    RECT rect = guidriver::WindowRect(window);
+    const int margin = 12;
+    const int left = std::max(0L, rect.left - margin), top = std::max(0L, rect.top - margin);
+    const int width = std::min<int>(rect.right + margin, ::GetSystemMetrics(SM_CXSCREEN)) - left;
+    const int height = std::min<int>(rect.bottom + margin, ::GetSystemMetrics(SM_CYSCREEN)) - top;
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width, height, screen, left, top, SRCCOPY);
+    ::GdiFlush();
+    const DWORD stride = ((width * 3 + 3) / 4) * 4;
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+    file.bfSize = file.bfOffBits + stride * height;
+    const std::string path = g_folder + "\\" + name + ".bmp";
+    if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(&file, sizeof file, 1, out);
+        std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
+        std::fwrite(bits, 1, stride * height, out);
+        std::fclose(out);
+        std::printf("saved %s\n", name.c_str());
+    }
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+}
+
+void SaveBox(Program& program, const std::string& name, const std::string& caption, int answer) {
+    HWND box = program.WaitForDialog(caption, 60000);
+    if (box == nullptr) {
+        std::printf("no box \"%s\" for %s\n", caption.c_str(), name.c_str());
+        return;
+    }
+    Save(name, box);
+    guidriver::PressButton(box, answer);
+    guidriver::WaitForWindowGone(box, splitter::kWaitMs);
+}
+
+void MainWindowAndPages(const TempDir& dir) {
+    Program program;
+    if (!program.Start("", dir.Path())) return;
+    Save("main-split", program.Main());
+    // A hover text over the source field.
+    RECT field = guidriver::WindowRect(::GetDlgItem(program.Split(), 1000));
+    ::SetCursorPos(field.left + 20, field.top + 6);
+    ::Sleep(1500);
+    Save("main-split-tooltip", program.Main());
+    ::SetCursorPos(0, 0);
+    splitter::Click(program.Split(), 1014);
+    splitter::Click(program.Split(), 1013);
+    splitter::Click(program.Split(), 1007);
+    Save("main-split-by-number-encrypt-sfx", program.Main());
+    program.ShowPage(1);
+    Save("main-join", program.Main());
+    program.ShowPage(2);
+    Save("main-options", program.Main());
+    program.ShowPage(0);
+
+    guidriver::PressButton(program.Main(), 1011);
+    if (HWND about = program.WaitForDialog("About Splitter")) {
+        Save("about", about);
+        guidriver::PressButton(about, IDOK);
+        guidriver::WaitForWindowGone(about, splitter::kWaitMs);
+    }
+    guidriver::PressButton(program.Split(), 1011);
+    if (HWND sfx = program.WaitForDialog("SFX Options")) {
+        HWND sheet = ::FindWindowExA(sfx, nullptr, "#32770", nullptr);
+        const char* names[] = {"sfx-license", "sfx-comment", "sfx-general", "sfx-icon"};
+        for (int i = 0; i < 4; ++i) {
+            DWORD_PTR ignored = 0;
+            ::SendMessageTimeoutA(sheet, PSM_SETCURSEL, i, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+            Save(names[i], sfx);
+        }
+        // A refusal on OK.
+        DWORD_PTR page = 0;
+        ::SendMessageTimeoutA(sheet, PSM_INDEXTOHWND, 3, 0, SMTO_ABORTIFHUNG, 5000, &page);
+        splitter::Click(reinterpret_cast<HWND>(page), 1013);
+        guidriver::PressButton(sfx, IDOK);
+        SaveBox(program, "box-sfx-icon-refused", "Error", IDOK);
+        ::PostMessageA(sfx, WM_SYSCOMMAND, SC_CLOSE, 0);
+        guidriver::WaitForWindowGone(sfx, splitter::kWaitMs);
+    }
+    program.Quit();
+}
+
+void Jobs(const TempDir& dir) {
+    const std::string source = dir.File("holiday.avi");
+    WriteWholeFile(source, SampleBytes(3000000, 4));
+    Program program;
+    if (!program.Start("", dir.Path())) return;
+    SetItemText(program.Split(), 1000, source);
+    SetItemText(program.Split(), 1001, dir.File("pieces"));
+    SetItemText(program.Split(), 1002, "S_holiday");
+    SetItemText(program.Split(), 1008, "1000");
+    splitter::Click(program.Split(), 1014);
+    SetItemText(program.Split(), 1015, "pw");
+    splitter::Click(program.Options(), 1015);  // with a checksum
+    // The folder is missing: the question, then success.
+    guidriver::PressButton(program.Split(), 1005);
+    SaveBox(program, "box-question-create-folder", "Error", IDYES);
+    SaveBox(program, "box-success-split", "Success", IDOK);
+    Save("main-after-split", program.Main());
+
+    program.ShowPage(1);
+    SetItemText(program.Join(), 1000, dir.File("pieces") + "\\S_holiday.000");
+    SetItemText(program.Join(), 1001, dir.File("joined"));
+    guidriver::PressButton(program.Join(), 1011);
+    Save("main-join-information", program.Main());
+    ::CreateDirectoryA(dir.File("joined").c_str(), nullptr);
+    guidriver::PressButton(program.Join(), 1012);
+    if (HWND prompt = program.WaitForDialog("Enter Encryption Password")) {
+        SetItemText(prompt, 1000, "wrong");
+        Save("password-prompt", prompt);
+        guidriver::PressButton(prompt, IDOK);
+    }
+    SaveBox(program, "box-failure-wrong-password", "Failure", IDOK);
+
+    SetItemText(program.Options(), 1000, "399");
+    guidriver::PressButton(program.Join(), 1012);
+    SaveBox(program, "box-error-buffer-size", "Error", IDOK);
+    program.Quit();
+}
+
+void QuitQuestion(const TempDir& dir) {
+    const std::string large = dir.File("large.bin");
+    HANDLE file = ::CreateFileA(large.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    LARGE_INTEGER size;
+    size.QuadPart = 3LL << 30;
+    ::SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
+    ::SetEndOfFile(file);
+    ::CloseHandle(file);
+    ::CreateDirectoryA(dir.File("big").c_str(), nullptr);
+    Program program;
+    if (!program.Start("", dir.Path())) return;
+    SetItemText(program.Split(), 1000, large);
+    SetItemText(program.Split(), 1001, dir.File("big"));
+    SetItemText(program.Split(), 1002, "large");
+    SetItemText(program.Split(), 1008, "100");
+    splitter::Click(program.Split(), 1020);
+    splitter::Click(program.Split(), 1050);
+    guidriver::PressButton(program.Split(), 1005);
+    ::Sleep(1500);
+    Save("main-splitting", program.Main());
+    guidriver::PressButton(program.Main(), IDCANCEL);
+    SaveBox(program, "box-warning-quit", "Warning", IDNO);
+    program.Process().Kill();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: splitter_screens FOLDER\n");
+        return 2;
+    }
+    g_folder = argv[1];
+    TempDir dir;
+    MainWindowAndPages(dir);
+    Jobs(dir);
+    QuitQuestion(dir);
+    return 0;
+}
