@@ -7,6 +7,7 @@
 
 #include "common/paths.h"
 #include "common/piece_names.h"
+#include "engine/job_report.h"
 #include "engine/join_job.h"
 #include "engine/output_name.h"
 #include "engine/join_stream.h"
@@ -61,7 +62,7 @@ private:
 
 StubJoinResult Walk::Fail(StubJoinEnd end, const std::string& text) {
     m_output.Close();
-    if (!m_silent) m_prompter.Message(text, msg::kError, kStyleOk | kIconError);
+    if (!m_silent) ShowJobError(m_prompter, text);
     m_result.end = end;
     return m_result;
 }
@@ -136,7 +137,7 @@ bool Walk::OpenPiece(int k, platform::File& piece, uint64_t& dataLength, StubJoi
     }
     if (!WaitForPiece(*name, m_prompter)) {
         m_output.Close();
-        m_prompter.Message(msg::kAborted, msg::kWarning, kStyleOk | kIconWarning);
+        ShowAborted(m_prompter);
         m_result.end = StubJoinEnd::Aborted;
         failure = m_result;
         return false;
