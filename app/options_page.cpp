@@ -31,6 +31,8 @@ bool COptionsDlg::OnInitDialog() {
     ::SendMessageA(slider, TBM_SETRANGEMAX, FALSE, 2);
     // One arrow key goes straight to an end of the range.
     ::SendMessageA(slider, TBM_SETLINESIZE, 0, 5);
+    // Moved away and back, so that the thumb is placed for the new range.
+    ::SendMessageA(slider, TBM_SETPOS, FALSE, 1);
     ::SendMessageA(slider, TBM_SETPOS, TRUE, 0);
     winui::SetItemText(page, IDC_BUFFER_SIZE, "500");
     winui::SetItemText(page, IDC_RATE, "25");

@@ -1,23 +1,6 @@
 #include "engine/source_reader.h"
 
-#include <new>
-#include <stdexcept>
 #include <system_error>
-
-SourceReader::SourceReader(platform::File& source, size_t bufferBytes, uint8_t* first)
-    : m_source(source), m_bufferBytes(bufferBytes) {
-    m_slots.resize(1);
-    m_slots[0].data = first;
-    try {
-        m_second.resize(bufferBytes);
-        m_slots.emplace_back();
-        m_slots[1].data = m_second.data();
-    } catch (const std::bad_alloc&) {
-        // No second buffer: Next() reads each buffer itself.
-    } catch (const std::length_error&) {
-    }
-    Start();
-}
 
 SourceReader::SourceReader(platform::File& source, size_t bufferBytes, std::vector<uint8_t*> slots,
                            Prepare prepare)

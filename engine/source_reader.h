@@ -28,15 +28,11 @@ public:
     // cipher, the start of its compression).
     using Prepare = std::function<void(size_t slot, uint8_t* data, size_t n)>;
 
-    // `first` (at least `bufferBytes` long) is one of the two buffers; the
-    // other is our own. Without memory or a thread for it, every read
-    // happens in Next() instead, into `first`. `source` is not to be used
-    // by anyone else until the reader is gone.
-    SourceReader(platform::File& source, size_t bufferBytes, uint8_t* first);
-    // The same over the caller's `slots` (each at least `bufferBytes`
-    // long): up to all but one of them are read ahead. One slot, or no
-    // thread: every read happens in Next().
-    SourceReader(platform::File& source, size_t bufferBytes, std::vector<uint8_t*> slots, Prepare prepare);
+    // Reads into the caller's `slots` (each at least `bufferBytes` long):
+    // all but the one handed out are read ahead. One slot, or no thread for
+    // the reading: every read happens in Next(), into the first slot.
+    // `source` is not to be used by anyone else until the reader is gone.
+    SourceReader(platform::File& source, size_t bufferBytes, std::vector<uint8_t*> slots, Prepare prepare = {});
     ~SourceReader();
     SourceReader(const SourceReader&) = delete;
     SourceReader& operator=(const SourceReader&) = delete;
@@ -63,7 +59,6 @@ private:
 
     platform::File& m_source;
     const size_t m_bufferBytes;
-    std::vector<uint8_t> m_second;
     std::vector<Slot> m_slots;
     Prepare m_prepare;
     size_t m_next = 0;      // the slot Next() hands out

@@ -17,11 +17,13 @@ rm -f "$out"/*.bmp "$out"/*.png
 export WINEPREFIX="$here/.deps/wineprefix"
 screens="$here/build/windows/tests/gui/splitter/splitter_screens.exe"
 # A Wine desktop of its own draws the window frames as Windows does.
-run() {
-  "$here/scripts/wine-run.sh" explorer /desktop=kmrshots,1024x768 "$screens" "$(winepath -w "$out")"
-  wineserver -w
-}
-if [ -n "${DISPLAY:-}" ]; then run; else export -f run; export here out screens; xvfb-run -a -s "-screen 0 1024x768x24" bash -c run; fi
+shoot=("$here/scripts/wine-run.sh" explorer /desktop=kmrshots,1024x768 "$screens" "$(winepath -w "$out")")
+if [ -n "${DISPLAY:-}" ]; then
+  "${shoot[@]}"
+else
+  xvfb-run -a -s "-screen 0 1024x768x24" "${shoot[@]}"
+fi
+wineserver -w
 
 for bmp in "$out"/*.bmp; do
   [ -e "$bmp" ] || continue

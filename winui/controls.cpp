@@ -1,5 +1,6 @@
 #include "winui/controls.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace winui {
@@ -59,8 +60,14 @@ void CenterWindow(HWND window) {
     }
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
-    const int x = area.left + ((area.right - area.left) - width) / 2;
-    const int y = area.top + ((area.bottom - area.top) - height) / 2;
+    int x = area.left + ((area.right - area.left) - width) / 2;
+    int y = area.top + ((area.bottom - area.top) - height) / 2;
+    // A window wider than its owner stays on the screen.
+    RECT screen;
+    if (::SystemParametersInfoA(SPI_GETWORKAREA, 0, &screen, 0)) {
+        x = std::max<int>(screen.left, std::min<int>(x, screen.right - width));
+        y = std::max<int>(screen.top, std::min<int>(y, screen.bottom - height));
+    }
     ::SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -1,5 +1,6 @@
 // The read-ahead source: the buffers a plain read loop would have had, in
-// order, then only empty ones; a failed read ends the stream.
+// order, each prepared once before it is handed out, then only empty ones;
+// a failed read ends the stream.
 #include "engine/source_reader.h"
 
 #include <gtest/gtest.h>
@@ -19,32 +20,49 @@ struct ReaderCase {
     size_t size;
 };
 
-class SourceReaderTest : public ::testing::TestWithParam<ReaderCase> {};
+// Slots for a reader: `count` buffers of the buffer size.
+struct Slots {
+    explicit Slots(size_t count) : bytes(count, std::vector<uint8_t>(kBuffer + 1)) {}
+    std::vector<uint8_t*> Pointers() {
+        std::vector<uint8_t*> out;
+        for (auto& b : bytes) out.push_back(b.data());
+        return out;
+    }
+    std::vector<std::vector<uint8_t>> bytes;
+};
+
+class SourceReaderTest : public ::testing::TestWithParam<std::tuple<ReaderCase, size_t>> {};
 
 TEST_P(SourceReaderTest, GivesTheFileBufferByBufferThenEmptyOnes) {
-    const std::vector<uint8_t> bytes = SampleBytes(GetParam().size, 21);
+    const std::vector<uint8_t> bytes = SampleBytes(std::get<0>(GetParam()).size, 21);
     TempDir dir;
     WriteWholeFile(dir.File("in.bin"), bytes);
     platform::File file;
     ASSERT_TRUE(file.Open(dir.File("in.bin"), platform::OpenMode::Read));
-    std::vector<uint8_t> first(kBuffer + 1);
+    Slots slots(std::get<1>(GetParam()));
 
     std::vector<uint8_t> got;
     std::vector<size_t> lengths;
+    // Prepared on the reading thread, in order, each before it is handed out.
+    std::vector<uint8_t> prepared;
     {
-        SourceReader reader(file, kBuffer, first.data());
+        SourceReader reader(file, kBuffer, slots.Pointers(), [&](size_t, uint8_t* data, size_t n) {
+            prepared.insert(prepared.end(), data, data + n);
+            for (size_t i = 0; i < n; ++i) data[i] ^= 0x3C;
+        });
         for (;;) {
             const SourceReader::Buffer buffer = reader.Next();
             ASSERT_FALSE(buffer.readFailed);
             lengths.push_back(buffer.n);
             if (buffer.n == 0) break;
-            got.insert(got.end(), buffer.data, buffer.data + buffer.n);
+            for (size_t i = 0; i < buffer.n; ++i) got.push_back(buffer.data[i] ^ 0x3C);
             // The caller may change its buffer; the next one is not touched.
             std::fill(buffer.data, buffer.data + buffer.n, uint8_t{0});
         }
         EXPECT_EQ(reader.Next().n, 0u);
     }
     EXPECT_TRUE(got == bytes);
+    EXPECT_TRUE(prepared == bytes);
     std::vector<size_t> expected;
     for (size_t done = 0; done < bytes.size(); done += kBuffer)
         expected.push_back(std::min(kBuffer, bytes.size() - done));
@@ -53,10 +71,14 @@ TEST_P(SourceReaderTest, GivesTheFileBufferByBufferThenEmptyOnes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SourceReaderTest,
-                         ::testing::Values(ReaderCase{"Empty", 0}, ReaderCase{"Short", 1000},
-                                           ReaderCase{"OneBuffer", kBuffer},
-                                           ReaderCase{"SeveralAndAShortOne", 5 * kBuffer + 17}),
-                         [](const ::testing::TestParamInfo<ReaderCase>& info) { return info.param.name; });
+                         ::testing::Combine(::testing::Values(ReaderCase{"Empty", 0}, ReaderCase{"Short", 1000},
+                                                              ReaderCase{"OneBuffer", kBuffer},
+                                                              ReaderCase{"SeveralAndAShortOne", 5 * kBuffer + 17}),
+                                            ::testing::Values(size_t{1}, size_t{2}, size_t{4})),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::to_string(std::get<1>(info.param)) + "slots";
+                         });
 
 // Stopping early: the reader is given up with buffers still to come.
 TEST(SourceReaderStop, LetsGoWithBuffersUnread) {
@@ -64,8 +86,8 @@ TEST(SourceReaderStop, LetsGoWithBuffersUnread) {
     WriteWholeFile(dir.File("in.bin"), SampleBytes(8 * kBuffer, 22));
     platform::File file;
     ASSERT_TRUE(file.Open(dir.File("in.bin"), platform::OpenMode::Read));
-    std::vector<uint8_t> first(kBuffer);
-    SourceReader reader(file, kBuffer, first.data());
+    Slots slots(4);
+    SourceReader reader(file, kBuffer, slots.Pointers());
     EXPECT_EQ(reader.Next().n, kBuffer);
 }
 
@@ -74,8 +96,8 @@ TEST(SourceReaderStop, LetsGoWithBuffersUnread) {
 TEST(SourceReaderFailure, EndsTheStream) {
     platform::File file;
     ASSERT_TRUE(file.Open("/proc/self/mem", platform::OpenMode::Read));
-    std::vector<uint8_t> first(kBuffer);
-    SourceReader reader(file, kBuffer, first.data());
+    Slots slots(2);
+    SourceReader reader(file, kBuffer, slots.Pointers());
     EXPECT_TRUE(reader.Next().readFailed);
     const SourceReader::Buffer after = reader.Next();
     EXPECT_EQ(after.n, 0u);

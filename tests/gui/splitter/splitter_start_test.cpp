@@ -8,6 +8,8 @@
 #include "engine/record_checks.h"
 #include "platform/platform.h"
 #include "tests/gui/splitter/splitter_driver.h"
+
+#include <commctrl.h>
 #include "tests/support/piece_set_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -159,6 +161,22 @@ TEST(MainWindow, ExitWithoutAJobClosesAtOnce) {
     ASSERT_TRUE(program.Start("", ""));
     guidriver::PressButton(program.Main(), IDCANCEL);
     EXPECT_TRUE(program.Process().WaitForExit(splitter::kWaitMs));
+}
+
+TEST(MainWindow, OneTopmostTooltipWindowCarriesEveryHoverText) {
+    Program program;
+    ASSERT_TRUE(program.Start("", ""));
+    std::vector<HWND> tooltips;
+    for (const guidriver::WindowInfo& window : guidriver::TopLevelWindows(program.Process().Id(), false)) {
+        if (window.className == "tooltips_class32") tooltips.push_back(window.handle);
+    }
+    ASSERT_EQ(tooltips.size(), 1u);
+    EXPECT_TRUE(::GetWindowLongA(tooltips[0], GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_EQ(::GetWindow(tooltips[0], GW_OWNER), nullptr);
+    DWORD_PTR count = 0;
+    ::SendMessageTimeoutA(tooltips[0], TTM_GETTOOLCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+    EXPECT_EQ(count, 13u);  // eleven on the Split page, two on the Join page
+    EXPECT_TRUE(program.Quit());
 }
 
 TEST(MainWindow, AltJAndAltSDoNothing) {
