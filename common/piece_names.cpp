@@ -1,17 +1,19 @@
 #include "common/piece_names.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "common/paths.h"
 
 namespace {
 
-// "%03d": at least three digits, more from 1000 on.
+// "%03d": at least three digits, more from 1000 on. Written out by hand:
+// the printf family would be the largest part of the small stub program.
 std::string IndexText(int index) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%03d", index);
-    return text;
+    const bool negative = index < 0;
+    std::string digits = std::to_string(negative ? -static_cast<long long>(index) : index);
+    const size_t width = negative ? 2 : 3;
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return negative ? "-" + digits : digits;
 }
 
 std::optional<std::string> Checked(std::string name) {

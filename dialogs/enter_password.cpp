@@ -16,6 +16,8 @@ SecretString CEnterPassword::Ask() {
 }
 
 bool CEnterPassword::OnInitDialog() {
+    // Without an owner it would open in the screen's corner.
+    winui::CenterWindow(Handle());
     ::SetFocus(Item(IDC_PASSWORD));
     return false;
 }

@@ -20,7 +20,6 @@ void Obtain(std::vector<uint8_t>& buffer, size_t bytes) {
 // Every block of a buffer of B bytes at its worst case, each behind its
 // header room.
 size_t PackedBytesFor(uint32_t bufferBytes) {
-    static_assert(PackedOffset(1) == kBlockHeaderRoom + kMaxPackedBytes, "block stride");
     const size_t full = bufferBytes / kBlockBytes;
     const uint32_t rest = bufferBytes % kBlockBytes;
     return PackedOffset(full) + (rest ? kBlockHeaderRoom + PackedCapacity(rest) : 0);

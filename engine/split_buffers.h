@@ -8,11 +8,13 @@
 #include <optional>
 #include <vector>
 
+#include "common/lzo_block.h"
+
 struct SplitBuffers {
     std::vector<uint8_t> read;   // slots x (B + 1) bytes
     std::vector<uint8_t> block;  // slots x PackedBytes (compressing only)
     size_t slots = 0;
-    size_t readBytes = 0;    // B + 1
+    size_t readBytes = 0;    // the size of each read, + 1
     size_t packedBytes = 0;  // the blocks of one buffer, headers and worst cases
 
     uint8_t* Read(size_t slot) { return read.data() + slot * readBytes; }
@@ -23,7 +25,7 @@ struct SplitBuffers {
 // out in one write.
 constexpr size_t kBlockHeaderRoom = 8;
 // Where block `index` of a buffer starts in the buffer's packed area.
-constexpr size_t PackedOffset(size_t index) { return index * (kBlockHeaderRoom + 435267); }
+constexpr size_t PackedOffset(size_t index) { return index * (kBlockHeaderRoom + kMaxPackedBytes); }
 
 // Slots for a job with `workers` compressing workers: enough to keep them
 // all busy with the default buffer; a larger buffer gets fewer, so the

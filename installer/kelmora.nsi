@@ -3,7 +3,7 @@
 ; types. Silent with /S, as is the uninstaller.
 ;
 ; makensis -DVERSION=3.4 -DOUTFILE=... -DSPLITTER=... -DEXTENSION=...
-;          -DHELPFILE=... -DKELMORA=... -DCLSID_SPLIT={...} -DCLSID_JOIN={...}
+;          -DHELPFILE=... -DKELMORA=... -DICON=... -DCLSID_SPLIT={...} -DCLSID_JOIN={...}
 ;          kelmora.nsi
 ; (installer/CMakeLists.txt passes them all.)
 
@@ -18,6 +18,7 @@
 !insertmacro Required EXTENSION
 !insertmacro Required HELPFILE
 !insertmacro Required KELMORA
+!insertmacro Required ICON
 ; The handlers' class identifiers, from the DLL's own header.
 !insertmacro Required CLSID_SPLIT
 !insertmacro Required CLSID_JOIN
@@ -54,6 +55,8 @@ VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "LegalCopyright" "Orvane"
 
 !define MUI_ABORTWARNING
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Splitter.exe"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY

@@ -68,7 +68,8 @@ bool CJoinStubDlg::StartUp() {
         return false;
     }
     if (m_record.silentJoin != 0) {
-        ::SetWindowPos(Handle(), nullptr, 10000, 10000, 1, 1, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_offScreen = true;
+        ::SetWindowPos(Handle(), nullptr, kOffScreen, kOffScreen, 1, 1, SWP_NOZORDER | SWP_NOACTIVATE);
     } else {
         winui::CenterWindow(Handle());
     }
@@ -104,7 +105,17 @@ void CJoinStubDlg::Work() {
     ::SendMessageA(Handle(), result.end == StubJoinEnd::Joined ? WM_JOIN_DONE : WM_JOIN_FAILED, 0, 0);
 }
 
-bool CJoinStubDlg::OnMessage(UINT message, WPARAM, LPARAM, INT_PTR& result) {
+bool CJoinStubDlg::OnMessage(UINT message, WPARAM, LPARAM lParam, INT_PTR& result) {
+    if (message == WM_WINDOWPOSCHANGING && m_offScreen) {
+        // Silent: whatever moves or shows the window keeps it out of sight.
+        auto* place = reinterpret_cast<WINDOWPOS*>(lParam);
+        place->x = kOffScreen;
+        place->y = kOffScreen;
+        place->cx = 1;
+        place->cy = 1;
+        place->flags &= ~static_cast<UINT>(SWP_NOMOVE | SWP_NOSIZE);
+        return false;
+    }
     if (message == WM_JOIN_DONE) {
         FinishJoin();
         result = TRUE;

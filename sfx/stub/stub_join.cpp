@@ -14,6 +14,7 @@
 #include "engine/worker_pool.h"
 #include "engine/messages.h"
 #include "engine/path_message.h"
+#include "engine/worker_pool.h"
 #include "engine/throttle.h"
 #include "platform/platform.h"
 

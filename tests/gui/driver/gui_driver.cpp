@@ -275,6 +275,33 @@ const char* IconName(MessageBoxInfo::Icon icon) {
     return "?";
 }
 
+bool SaveScreen(const std::string& path) {
+    const int width = ::GetSystemMetrics(SM_CXSCREEN);
+    const int height = ::GetSystemMetrics(SM_CYSCREEN);
+    HDC screen = ::GetDC(nullptr);
+    const std::vector<uint32_t> pixels = CapturePixels(screen, 0, 0, width, height);
+    ::ReleaseDC(nullptr, screen);
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = -height;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    info.biCompression = BI_RGB;
+    const DWORD bytes = static_cast<DWORD>(pixels.size() * 4);
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + bytes;
+    HANDLE out = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = ::WriteFile(out, &file, sizeof file, &written, nullptr) && written == sizeof file;
+    ok = ok && ::WriteFile(out, &info, sizeof info, &written, nullptr) && written == sizeof info;
+    ok = ok && ::WriteFile(out, pixels.data(), bytes, &written, nullptr) && written == bytes;
+    return ::CloseHandle(out) && ok;
+}
+
 RECT WindowRect(HWND window) {
     RECT rect = {};
     ::GetWindowRect(window, &rect);

@@ -82,6 +82,9 @@ bool IsMessageBox(HWND window);
 MessageBoxInfo ReadMessageBox(HWND box);
 const char* IconName(MessageBoxInfo::Icon icon);
 
+// Saves what the screen shows as a 24-bit .bmp file.
+bool SaveScreen(const std::string& path);
+
 // Client-area size in pixels and screen position of a window.
 RECT WindowRect(HWND window);
 

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The self-joining program's join under Wine, against kelmora.exe joining
+# the plain set of the same file with the same piece size under Wine, in
+# one run; plain and compressed. The program pauses 750 ms each time it
+# passes another 50 MiB of a piece, so its time is also shown without them.
+# Run by hand: bench/stub_join.sh [SIZE_MIB]   (needs build/native and build/windows)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+size_mib=${1:-1024}
+piece=${PIECE:-200M}
+kelmora=$here/build/native/cli/kelmora
+kelmora_exe=$here/build/windows/cli/kelmora.exe
+answer=$here/build/windows/tests/gui/stub_answer.exe
+stub=$here/build/windows/join_stub/sfx/stub/JoinStub.exe
+for f in "$kelmora" "$kelmora_exe" "$answer" "$stub"; do
+  [ -f "$f" ] || { echo "missing $f: build the native and windows presets first" >&2; exit 1; }
+done
+export WINEPREFIX=$here/build/windows/gui-wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ -z "${INSIDE_XVFB:-}" ]; then
+  INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"; wineboot --init >/dev/null 2>&1; wineserver -w
+fi
+work=$(mktemp -d "${TMPDIR:-/var/tmp}/kmr-stub-bench.XXXXXX")
+trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
+# Keeps the Wine server up between runs, as it would be on Windows.
+wine "$kelmora_exe" --version >/dev/null 2>&1
+
+# Half random bytes, half text-like lines, in 1 MiB runs.
+python3 - "$work/sample.bin" "$size_mib" <<'PY'
+import os, random, sys
+path, mib = sys.argv[1], int(sys.argv[2])
+words = b"pieces join split volume disk archive record header block stream the of and to in".split()
+rnd = random.Random(7)
+pool = [b" ".join(rnd.choice(words) for _ in range(rnd.randint(4, 14))) + b"\n" for _ in range(4096)]
+with open(path, "wb") as f:
+    for i in range(mib):
+        if i % 2 == 0:
+            f.write(os.urandom(1 << 20))
+        else:
+            buf = bytearray()
+            while len(buf) < (1 << 20):
+                buf += pool[rnd.randrange(4096)]
+            f.write(bytes(buf[: 1 << 20]))
+PY
+
+stub_bytes=$(stat -c %s "$stub")
+# The program's fixed pauses for a set: per piece, one for each 50 MiB mark
+# its read position passes (the stream part of the executable counts as a
+# piece; its record is 644 bytes with no texts).
+pauses_of() {
+  local dir=$1 total=0 f length
+  for f in "$dir"/*; do
+    length=$(stat -c %s "$f")
+    case $f in *.exe) length=$((length - stub_bytes - 644)) ;; esac
+    [ "$length" -gt 0 ] && total=$((total + (length - 1) / 52428800))
+  done
+  echo "$total"
+}
+
+seconds() { local t0 t1; t0=$(date +%s.%N); "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }; t1=$(date +%s.%N); echo "$t1 - $t0" | bc -l; }
+
+echo "sample: $size_mib MiB (half random, half text), pieces of $piece; JoinStub.exe: $stub_bytes bytes ($((stub_bytes / 1024)) KiB); load: $(cut -d' ' -f1-3 /proc/loadavg)"
+for kind in plain compressed; do
+  options=(--size "$piece" --yes)
+  [ "$kind" = compressed ] && options+=(--compress)
+  "$kelmora" split "$work/sample.bin" --dest "$work/sfx-$kind" --sfx "${options[@]}" >/dev/null
+  "$kelmora" split "$work/sample.bin" --dest "$work/set-$kind" "${options[@]}" >/dev/null
+  exe=$(ls "$work/sfx-$kind"/*.exe)
+  first=$(ls "$work/set-$kind"/*.000)
+  sync
+  stub_time=$(seconds wine "$answer" "$(winpath "$exe")" "$(winpath "$work/sfx-$kind")")
+  cmp -s "$work/sample.bin" "$work/sfx-$kind/sample.bin" || { echo "the program's join differs" >&2; exit 1; }
+  rm -f "$work/sfx-$kind/sample.bin"; sync
+  peer_time=$(seconds wine "$kelmora_exe" join "$(winpath "$first")" --dest "$(winpath "$work/out-$kind")" --yes)
+  cmp -s "$work/sample.bin" "$work/out-$kind/sample.bin" || { echo "kelmora.exe's join differs" >&2; exit 1; }
+  rm -rf "$work/out-$kind"
+  pauses=$(pauses_of "$work/sfx-$kind")
+  less=$(echo "$stub_time - $pauses * 0.75" | bc -l)
+  printf '%-11s JoinStub.exe %7.2f s (%d pauses, %7.2f s without)   kelmora.exe join %7.2f s   ratio %5.2fx (%5.2fx without pauses)\n' \
+    "$kind" "$stub_time" "$pauses" "$less" "$peer_time" "$(echo "$stub_time / $peer_time" | bc -l)" \
+    "$(echo "$less / $peer_time" | bc -l)"
+  rm -rf "$work/sfx-$kind" "$work/set-$kind"
+done

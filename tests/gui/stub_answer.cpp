@@ -1,0 +1,82 @@
+// Runs a self-joining set's program as a patient recipient would: types
+// the password when asked, accepts a comment and a licence, and waits for
+// the result. Exit status 0 only after "Files joined". With --shots DIR it
+// saves a picture of the screen as each window appears (DIR\NN-name.bmp).
+//
+// stub_answer PROGRAM WORKING_FOLDER [--password TEXT] [--shots DIR]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/gui/driver/gui_driver.h"
+
+namespace {
+
+constexpr DWORD kWaitMs = 600000;
+
+std::string Kind(HWND window) {
+    if (guidriver::IsMessageBox(window)) return "box";
+    const std::string title = guidriver::Text(window);
+    if (title == "Enter Encryption Password") return "password";
+    if (title == "Comments") return "comments";
+    if (title == "License Agreement") return "license";
+    if (::GetDlgItem(window, 1034) != nullptr) return "progress";
+    return "window";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: stub_answer PROGRAM WORKING_FOLDER [--password TEXT] [--shots DIR]\n");
+        return 2;
+    }
+    std::string password;
+    std::string shots;
+    for (int i = 3; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--password") == 0) password = argv[i + 1];
+        if (std::strcmp(argv[i], "--shots") == 0) shots = guidriver::WindowsPath(argv[i + 1]);
+    }
+    guidriver::Process stub;
+    if (!stub.Start(argv[1], "", argv[2])) {
+        std::fprintf(stderr, "stub_answer: cannot start %s\n", argv[1]);
+        return 2;
+    }
+    std::vector<HWND> known;
+    bool joined = false;
+    int shot = 0;
+    for (;;) {
+        HWND window = guidriver::WaitForNewWindow(stub, known, kWaitMs);
+        if (window == nullptr) break;
+        known.push_back(window);
+        const std::string kind = Kind(window);
+        if (!shots.empty()) {
+            ::Sleep(400);  // painted
+            char name[64];
+            std::snprintf(name, sizeof name, "%02d-%s.bmp", ++shot, kind.c_str());
+            guidriver::SaveScreen(shots + "\\" + name);
+        }
+        if (kind == "box") {
+            const guidriver::MessageBoxInfo box = guidriver::ReadMessageBox(window);
+            std::printf("box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
+            joined = joined || box.text == "Files joined";
+            // A missing piece is given up on ("No"): nobody will bring it.
+            const bool question = std::find(box.buttons.begin(), box.buttons.end(), IDNO) != box.buttons.end();
+            guidriver::PressButton(window, question ? IDNO : IDOK);
+        } else if (kind == "password") {
+            guidriver::SetItemText(window, 1000, password);
+            guidriver::PressButton(window, IDOK);
+        } else if (kind == "license") {
+            guidriver::PressButton(window, IDYES);
+        } else if (kind == "comments") {
+            guidriver::PressButton(window, IDOK);
+        }
+        std::fflush(stdout);
+    }
+    if (!stub.WaitForExit(kWaitMs)) return 3;
+    return joined ? 0 : 1;
+}
