@@ -84,7 +84,7 @@ Step MissingPiece(const std::string& name, int press) {
                {IDYES, IDNO});
 }
 
-enum class Output { Original, Absent, Untouched, Partial, Different };
+enum class Output { Original, Absent, Untouched, Partial, Different, InCheck };
 
 struct Scenario {
     const char* name;
@@ -321,6 +321,8 @@ TEST_P(StubScenarioTest, WindowsInOrderThenTheFiles) {
             EXPECT_TRUE(std::equal(got.begin(), got.end(), run.plan.data.begin()));
             break;
         }
+        case Output::InCheck:
+            break;
         case Output::Different: {
             const std::vector<uint8_t> got = ReadWholeFile(output);
             EXPECT_EQ(got.size(), run.plan.data.size());
@@ -593,6 +595,18 @@ std::vector<Scenario> Scenarios() {
         s.prepare = [](Trial& run) {
             run.sfx.extractPath = run.dir.File("no such folder") + "\\out.bin";
             run.set = WriteSelfJoiningSet(run.setFolder, run.plan, run.sfx);
+        };
+        all.push_back(s);
+    }
+    {
+        // The program declares UTF-8 as its code page: a recorded UTF-8 name
+        // is the file's name, not bytes read in some other code page.
+        Scenario s{"Utf8OutputName", [](PieceSetPlan& p, SelfJoiningPlan&) { p.originalName = "caf\xc3\xa9 \xe2\x82\xac.bin"; },
+                   {Joined()}, Output::InCheck};
+        s.check = [](Trial& run) {
+            const auto path = std::filesystem::u8path(run.workFolder) / std::filesystem::u8path(run.plan.originalName);
+            ASSERT_TRUE(std::filesystem::exists(path));
+            EXPECT_EQ(std::filesystem::file_size(path), run.plan.data.size());
         };
         all.push_back(s);
     }
