@@ -85,6 +85,17 @@ TEST_F(ShellCalls, HelpOpensThePageBesideTheProgram) {
     EXPECT_TRUE(program.Quit());
 }
 
+TEST_F(ShellCalls, HelpKeyOpensThePageToo) {
+    Program program;
+    ASSERT_TRUE(program.Start("", m_dir.Path()));
+    ::SetForegroundWindow(program.Main());
+    splitter::PressKeys({VK_F1});
+    const std::vector<std::string> opened = Opened(1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(Lower(opened[0]).find("\\kmrhelp.html"), std::string::npos) << opened[0];
+    EXPECT_TRUE(program.Quit());
+}
+
 TEST_F(ShellCalls, AboutLinksOpenTheWebPageAndTheMailAddress) {
     Program program;
     ASSERT_TRUE(program.Start("", m_dir.Path()));
