@@ -4,18 +4,21 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
+#include <vector>
 
 #include "common/paths.h"
 #include "common/piece_names.h"
 #include "engine/job_report.h"
 #include "engine/join_job.h"
-#include "engine/output_name.h"
+#include "engine/join_run.h"
 #include "engine/join_stream.h"
-#include "engine/worker_pool.h"
 #include "engine/messages.h"
+#include "engine/output_name.h"
 #include "engine/path_message.h"
-#include "engine/worker_pool.h"
 #include "engine/throttle.h"
+#include "engine/worker_pool.h"
+#include "platform/file_identity.h"
 #include "platform/platform.h"
 
 namespace {
@@ -34,7 +37,21 @@ bool OutputIsANumberedPiece(const FileInfoRecord& record, const std::string& out
     return false;
 }
 
-class Walk {
+StubJoinEnd EndOf(JobOutcome outcome) {
+    switch (outcome) {
+        case JobOutcome::Succeeded: return StubJoinEnd::Joined;
+        case JobOutcome::Declined: return StubJoinEnd::Aborted;
+        case JobOutcome::DamagedSet: return StubJoinEnd::Damaged;
+        case JobOutcome::ReadFailed: return StubJoinEnd::ReadFailed;
+        case JobOutcome::RefusedInput: return StubJoinEnd::Refused;
+        default: return StubJoinEnd::WriteFailed;
+    }
+}
+
+// The program's walk over its set, on the join's loop: numbered pieces from
+// the base name in the working folder, fixed pauses, its own progress text,
+// errors unless silent, and no end steps of the join's (the window verifies).
+class Walk : public IPieceWalk {
 public:
     Walk(const FileInfoRecord& record, const std::string& ownPath, IPrompter& prompter, IStubJoinView& view,
          const StubPauses& pauses)
@@ -42,11 +59,24 @@ public:
 
     StubJoinResult Run(const SecretString& password);
 
+    bool Running() const override { return true; }
+    std::optional<std::string> PieceName(int index) const override {
+        return BuildPieceName(m_record.baseName, index, true);
+    }
+    void ChunkRead(int index, uint64_t pieceBytes, uint64_t, uint64_t) override;
+    void ChunkWritten(uint64_t written) override {
+        if (!m_silent) m_view.SetProgressText(StubProgressText(written, m_record.originalSize));
+    }
+    void PauseAfterBlowfishChunk() override { Sleep(Throttle::kBlowfishChunkPauseMs); }
+    JobOutcome Fail(const std::string& text, JobOutcome outcome) override {
+        if (!m_silent) ShowJobError(m_prompter, text, outcome);
+        return outcome;
+    }
+    JobOutcome End(uint32_t) override;
+
 private:
-    StubJoinResult Fail(StubJoinEnd end, const std::string& text);
-    bool OpenPiece(int k, platform::File& piece, uint64_t& dataLength, StubJoinResult& failure);
-    StubJoinEnd CopyPiece(platform::File& piece, uint64_t dataLength, StreamDecoder& decoder);
-    void Pause();
+    StubJoinResult Refuse(StubJoinEnd end, const std::string& text);
+    StubJoinEnd OpenOutput(const std::string& output);
     void Sleep(unsigned milliseconds);
 
     const FileInfoRecord& m_record;
@@ -55,131 +85,112 @@ private:
     IStubJoinView& m_view;
     const StubPauses& m_pauses;
     const bool m_silent = m_record.silentJoin != 0;
-    const bool m_blowfish = m_record.encrypted != 0 && m_record.cipherKind == kCipherBlowfish;
-    platform::File m_output;
+    JoinFiles m_files;
     StubJoinResult m_result;
-    uint64_t m_produced = 0;  // after unpacking, before trimming
+    int m_pausedPiece = -1;  // the piece the pause mark belongs to
+    uint64_t m_pauseMark = 0;
 };
 
-StubJoinResult Walk::Fail(StubJoinEnd end, const std::string& text) {
-    m_output.Close();
-    if (!m_silent) ShowJobError(m_prompter, text);
+StubJoinResult Walk::Refuse(StubJoinEnd end, const std::string& text) {
+    m_files.output.Close();
+    Fail(text, JobOutcome::RefusedInput);
     m_result.end = end;
     return m_result;
 }
 
-StubJoinResult Walk::Run(const SecretString& password) {
-    const std::string output = StubOutputPath(m_record);
-    m_result.outputPath = output;
-    if (output.empty()) return Fail(StubJoinEnd::Refused, msg::kJoinBadOutputName);
-    if (OutputIsANumberedPiece(m_record, output)) return Fail(StubJoinEnd::Refused, msg::kJoinOutputIsPiece);
+// The recorded output, as the join opens its own: never through a link,
+// never over the program itself or a piece beside it.
+StubJoinEnd Walk::OpenOutput(const std::string& output) {
+    std::vector<platform::FileIdentity> keep;
+    platform::FileIdentity identity;
+    if (platform::QueryFileIdentity(m_ownPath, identity)) keep.push_back(identity);
+    for (int32_t k = 1; k <= m_record.pieceCount; ++k) {
+        const auto name = BuildPieceName(m_record.baseName, k, true);
+        if (name && platform::QueryFileIdentity(*name, identity)) keep.push_back(identity);
+    }
+    if (platform::QueryFileIdentity(output, identity) && std::find(keep.begin(), keep.end(), identity) != keep.end()) {
+        Refuse(StubJoinEnd::Refused, msg::kJoinOutputIsPiece);
+        return StubJoinEnd::Refused;
+    }
 
     if (m_record.overwriteExisting != 0) {
         platform::RemoveFile(output);  // a failure shows when it is created
     } else {
         // An empty file of that name is a leftover, not data to keep.
         uint64_t size = 0;
-        if (platform::FindFileSize(output, size) && size != 0)
-            return Fail(StubJoinEnd::OutputExists, PathMessage(msg::kStubOutputExistsFormat, output));
+        if (platform::FindFileSize(output, size) && size != 0) {
+            Refuse(StubJoinEnd::OutputExists, PathMessage(msg::kStubOutputExistsFormat, output));
+            return StubJoinEnd::OutputExists;
+        }
     }
-    if (!m_output.Open(output, platform::OpenMode::WriteTruncate))
-        return Fail(StubJoinEnd::NotOpened, PathMessage(msg::kStubOutputNotCreatedFormat, output));
+    switch (platform::OpenForOverwrite(m_files.output, output, keep)) {
+        case platform::OverwriteResult::Opened: break;
+        case platform::OverwriteResult::Protected:
+            Refuse(StubJoinEnd::Refused, msg::kJoinOutputIsPiece);
+            return StubJoinEnd::Refused;
+        case platform::OverwriteResult::IsLink:
+            Refuse(StubJoinEnd::Refused, msg::kJoinOutputIsLink);
+            return StubJoinEnd::Refused;
+        default:
+            Refuse(StubJoinEnd::NotOpened, PathMessage(msg::kStubOutputNotCreatedFormat, output));
+            return StubJoinEnd::NotOpened;
+    }
+    if (!platform::QueryFileIdentity(m_files.output, m_files.outputIdentity)) {
+        Refuse(StubJoinEnd::NotOpened, PathMessage(msg::kStubOutputNotCreatedFormat, output));
+        return StubJoinEnd::NotOpened;
+    }
+    return StubJoinEnd::Joined;
+}
+
+StubJoinResult Walk::Run(const SecretString& password) {
+    const std::string output = StubOutputPath(m_record);
+    m_result.outputPath = output;
+    if (output.empty()) return Refuse(StubJoinEnd::Refused, msg::kJoinBadOutputName);
+    if (OutputIsANumberedPiece(m_record, output)) return Refuse(StubJoinEnd::Refused, msg::kJoinOutputIsPiece);
+    m_result.end = OpenOutput(output);
+    if (m_result.end != StubJoinEnd::Joined) return m_result;
 
     std::unique_ptr<StreamDecoder> decoder;
     try {
         decoder = std::make_unique<StreamDecoder>(kStubBufferBytes, StreamFormatOf(m_record), password,
                                                   WorkerCount(0));
     } catch (const std::bad_alloc&) {
-        return Fail(StubJoinEnd::NoMemory, msg::kJoinNoMemory);
+        return Refuse(StubJoinEnd::NoMemory, msg::kJoinNoMemory);
     }
 
-    for (int k = 0;; ++k) {
-        platform::File piece;
-        uint64_t dataLength = 0;
-        StubJoinResult failure;
-        if (!OpenPiece(k, piece, dataLength, failure)) return failure;
-        const StubJoinEnd end = CopyPiece(piece, dataLength, *decoder);
-        piece.Close();
-        switch (end) {
-            case StubJoinEnd::Joined: break;
-            case StubJoinEnd::Damaged: return Fail(end, msg::kJoinDamaged);
-            case StubJoinEnd::ReadFailed: return Fail(end, msg::kJoinReadFailed);
-            default: return Fail(StubJoinEnd::WriteFailed, msg::kJoinWriteFailed);
-        }
-        if (m_produced >= m_record.originalSize) break;
-    }
-    decoder.reset();
-    m_view.SetProgressText(msg::kStubVerifying);
-    if (!m_output.Close()) return Fail(StubJoinEnd::WriteFailed, msg::kJoinWriteFailed);
-    m_result.end = StubJoinEnd::Joined;
+    // The stream lies between the program image and the record.
+    const uint64_t ownSize = GetFileSizeByName(m_ownPath);
+    if (ownSize < m_record.recordLength || ownSize - m_record.recordLength < m_record.dataStart)
+        return Refuse(StubJoinEnd::Damaged, msg::kJoinDamaged);
+    m_files.firstPiecePath = m_ownPath;
+    m_files.outputPath = output;
+    m_files.firstPieceBytes = ownSize - m_record.recordLength - m_record.dataStart;
+    if (!m_files.piece.Open(m_ownPath, platform::OpenMode::Read) || !m_files.piece.Seek(m_record.dataStart))
+        return Refuse(StubJoinEnd::NotOpened, PathMessage(msg::kJoinPieceNotOpenedFormat, m_ownPath));
+
+    m_result.end = EndOf(WalkPieces(*this, m_prompter, m_record, kStubBufferBytes, *decoder, m_files));
     return m_result;
 }
 
-bool Walk::OpenPiece(int k, platform::File& piece, uint64_t& dataLength, StubJoinResult& failure) {
-    if (k == 0) {
-        // The stream lies between the program image and the record.
-        const uint64_t ownSize = GetFileSizeByName(m_ownPath);
-        const uint64_t recordLength = m_record.recordLength;
-        if (ownSize < recordLength || ownSize - recordLength < m_record.dataStart) {
-            failure = Fail(StubJoinEnd::Damaged, msg::kJoinDamaged);
-            return false;
-        }
-        dataLength = ownSize - recordLength - m_record.dataStart;
-        if (!piece.Open(m_ownPath, platform::OpenMode::Read) || !piece.Seek(m_record.dataStart)) {
-            failure = Fail(StubJoinEnd::NotOpened, PathMessage(msg::kJoinPieceNotOpenedFormat, m_ownPath));
-            return false;
-        }
-        return true;
+// The fixed pause, after every `pauseEvery` bytes of one piece.
+void Walk::ChunkRead(int index, uint64_t pieceBytes, uint64_t, uint64_t) {
+    if (index != m_pausedPiece) {
+        m_pausedPiece = index;
+        m_pauseMark = m_pauses.pauseEvery;
     }
-    const auto name = BuildPieceName(m_record.baseName, k, true);
-    if (!name) {
-        failure = Fail(StubJoinEnd::Refused, msg::kJoinPieceNameTooLong);
-        return false;
+    if (pieceBytes > m_pauseMark) {
+        m_pauseMark += m_pauses.pauseEvery;
+        ++m_result.pauses;
+        Sleep(m_pauses.pauseMs);
     }
-    if (!WaitForPiece(*name, m_prompter)) {
-        m_output.Close();
-        ShowAborted(m_prompter);
-        m_result.end = StubJoinEnd::Aborted;
-        failure = m_result;
-        return false;
-    }
-    dataLength = GetFileSizeByName(*name);
-    if (!piece.Open(*name, platform::OpenMode::Read)) {
-        failure = Fail(StubJoinEnd::NotOpened, PathMessage(msg::kJoinPieceNotOpenedFormat, *name));
-        return false;
-    }
-    return true;
 }
 
-StubJoinEnd Walk::CopyPiece(platform::File& piece, uint64_t dataLength, StreamDecoder& decoder) {
-    uint64_t position = 0;
-    uint64_t pauseMark = m_pauses.pauseEvery;
-    while (position < dataLength) {
-        const ChunkStatus status = decoder.ReadChunk(piece, dataLength - position);
-        if (status == ChunkStatus::ReadFailed) return StubJoinEnd::ReadFailed;
-        // Nothing where the piece's length promised data: it shrank or is cut.
-        if (status != ChunkStatus::Data) return StubJoinEnd::Damaged;
-        position += decoder.Consumed();
-        if (!decoder.Decode()) return StubJoinEnd::Damaged;
-        if (m_blowfish) Sleep(Throttle::kBlowfishChunkPauseMs);
-
-        const uint64_t before = m_produced;
-        m_produced += decoder.Length();
-        const uint64_t wanted = m_record.originalSize > before ? m_record.originalSize - before : 0;
-        const uint64_t count = std::min<uint64_t>(decoder.Length(), wanted);
-        if (count > 0 && !m_output.Write(decoder.Data(), static_cast<size_t>(count))) return StubJoinEnd::WriteFailed;
-        if (!m_silent) m_view.SetProgressText(StubProgressText(m_produced, m_record.originalSize));
-        if (position > pauseMark) {
-            pauseMark += m_pauses.pauseEvery;
-            Pause();
-        }
-    }
-    return StubJoinEnd::Joined;
-}
-
-void Walk::Pause() {
-    ++m_result.pauses;
-    Sleep(m_pauses.pauseMs);
+// The window verifies and reports; nothing is deleted.
+JobOutcome Walk::End(uint32_t) {
+    m_files.piece.Close();
+    m_view.SetProgressText(msg::kStubVerifying);
+    if (!m_files.output.Close()) return Fail(msg::kJoinWriteFailed, JobOutcome::WriteFailed);
+    return JobOutcome::Succeeded;
 }
 
 void Walk::Sleep(unsigned milliseconds) {
