@@ -265,6 +265,35 @@ TEST_F(StubJoinTest, OutputNamedLikeANumberedPieceIsRefused) {
     EXPECT_EQ(ReadWholeFile(set.pieces[2]), piece);
 }
 
+TEST_F(StubJoinTest, OutputIsNeverTheProgramNorALinksTarget) {
+    plan.data = SampleBytes(3000, 2);
+    {
+        SCOPED_TRACE("the program itself, overwrite set");
+        sfx.overwrite = true;
+        sfx.extractPath = dir.File("set.exe");
+        const PieceSet set = Write();
+        ASSERT_EQ(set.First(), sfx.extractPath);
+        const std::vector<uint8_t> program = ReadWholeFile(set.First());
+        EXPECT_EQ(Join(set).end, StubJoinEnd::Refused);
+        EXPECT_EQ(prompter.Last().text, msg::kJoinOutputIsPiece);
+        EXPECT_EQ(ReadWholeFile(set.First()), program);
+    }
+    prompter.messages.clear();
+    sfx.overwrite = false;
+    sfx.extractPath.clear();
+    const PieceSet set = Write();
+    // An empty file would be overwritten silently; through a link it is not.
+    WriteWholeFile(dir.File("target.bin"), {});
+    std::error_code error;
+    std::filesystem::create_symlink(dir.File("target.bin"), dir.File(plan.originalName), error);
+    if (error) return;  // no links here
+    SCOPED_TRACE("a link to an empty file");
+    EXPECT_EQ(Join(set).end, StubJoinEnd::Refused);
+    EXPECT_EQ(prompter.Last().text, msg::kJoinOutputIsLink);
+    EXPECT_TRUE(ReadWholeFile(dir.File("target.bin")).empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File(plan.originalName)));
+}
+
 TEST_F(StubJoinTest, WriteFailureIsNeverJoined) {
     plan.data = SampleBytes(2500000, 6);
     const PieceSet set = Write();
