@@ -1,0 +1,77 @@
+#include "cli/sfx_options.h"
+
+#include <gtest/gtest.h>
+
+#include "cli/arguments.h"
+#include "platform/platform.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+TEST(WithCrLf, EveryLineEndBecomesCrLf) {
+    EXPECT_EQ(WithCrLf("a\nb"), "a\r\nb");
+    EXPECT_EQ(WithCrLf("a\r\nb\r\n"), "a\r\nb\r\n");
+    EXPECT_EQ(WithCrLf("a\rb"), "a\r\nb");
+    EXPECT_EQ(WithCrLf("\n\n"), "\r\n\r\n");
+    EXPECT_EQ(WithCrLf("\r\r\n"), "\r\n\r\n");
+    EXPECT_EQ(WithCrLf(""), "");
+}
+
+TEST(SfxArguments, NeedTheSelfJoiningSet) {
+    ParseResult without = ParseArguments({"split", "f", "--sfx-silent"});
+    EXPECT_EQ(without.kind, ParseResult::Kind::UsageError);
+    ParseResult with = ParseArguments({"split", "f", "--sfx", "--sfx-silent", "--sfx-autorun", "notepad %1",
+                                       "--sfx-comment-title", "Hello"});
+    ASSERT_EQ(with.kind, ParseResult::Kind::Run);
+    EXPECT_TRUE(with.arguments.sfx.silent);
+    EXPECT_EQ(with.arguments.sfx.autorunCommand.value_or(""), "notepad %1");
+    EXPECT_EQ(with.arguments.sfx.commentTitle.value_or(""), "Hello");
+}
+
+TEST(BuildSfxSettings, TextsFromFilesWithCrLf) {
+    TempDir dir;
+    const std::string comment = dir.File("comment.txt");
+    WriteWholeFile(comment, {'o', 'n', 'e', '\n', 't', 'w', 'o'});
+    SfxOptions options;
+    options.commentFile = comment;
+    options.commentTitle = "Title";
+    options.licenseTitle = "Terms";  // a licence with a title and no text
+    options.overwrite = true;
+    options.extractPath = "C:\\out\\x.bin";
+    SfxSettings settings;
+    std::string error;
+    ASSERT_TRUE(BuildSfxSettings(options, settings, error)) << error;
+    EXPECT_EQ(settings.commentEnabled, 1);
+    EXPECT_EQ(settings.commentText.Str(), "one\r\ntwo");
+    EXPECT_EQ(settings.commentTitle.Str(), "Title");
+    EXPECT_EQ(settings.licenseEnabled, 1);
+    EXPECT_EQ(settings.licenseText.length, 0u);
+    EXPECT_EQ(settings.overwriteExisting, 1);
+    EXPECT_EQ(settings.extractPath, "C:\\out\\x.bin");
+    EXPECT_EQ(settings.autorunEnabled, 0);
+}
+
+TEST(BuildSfxSettings, RefusesWhatItCannotUse) {
+    TempDir dir;
+    SfxOptions missing;
+    missing.licenseFile = dir.File("absent.txt");
+    SfxSettings settings;
+    std::string error;
+    EXPECT_FALSE(BuildSfxSettings(missing, settings, error));
+    EXPECT_NE(error.find("absent.txt"), std::string::npos);
+
+    const std::string icon = dir.File("icon.ico");
+    WriteWholeFile(icon, std::vector<uint8_t>(100, 0));
+    SfxOptions withIcon;
+    withIcon.iconFile = icon;
+    SfxSettings iconSettings;
+    error.clear();
+    const bool built = BuildSfxSettings(withIcon, iconSettings, error);
+    // Only Windows can put an icon into the program.
+    EXPECT_EQ(built, platform::ResourceUpdateSupported());
+    if (!built) {
+        EXPECT_NE(error.find("needs Windows"), std::string::npos);
+    }
+}
+
+}  // namespace
