@@ -33,6 +33,8 @@ uint32_t WriteSfxStub(const std::string& exePath, const IStubImage& image, bool&
     const uint32_t size = static_cast<uint32_t>(image.Size());
     platform::File file;
     written = false;
+    // A program that carries no stub writes no self-joining set.
+    if (image.Size() == 0) return size;
     if (!file.Open(exePath, platform::OpenMode::WriteTruncate)) return size;
     bool wrote = file.Write(image.Data(), image.Size());
     bool closed = file.Close();

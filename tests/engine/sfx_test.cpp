@@ -108,6 +108,15 @@ TEST(WriteSfxStub, TellsWhenTheImageDidNotReachTheFile) {
     EXPECT_FALSE(written);
 }
 
+TEST(WriteSfxStub, WithoutAnImageWritesNothing) {
+    TempDir dir;
+    BytesImage none(0);
+    bool written = true;
+    EXPECT_EQ(WriteSfxStub(dir.File("set.exe"), none, written), 0u);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(platform::QueryPathKind(dir.File("set.exe")), platform::PathKind::Missing);
+}
+
 TEST(EmbeddedStubImage, IsAnExecutableImage) {
     const IStubImage& image = EmbeddedStubImage();
     ASSERT_GE(image.Size(), 2u);
