@@ -224,6 +224,30 @@ TEST(SfxOptions, ASelfJoiningSplitRecordsTheSettings) {
     EXPECT_EQ(r.autorunEnabled, 1);
     EXPECT_EQ(r.autorunCommand.Str(), "notepad %1");
     EXPECT_TRUE(program.Quit());
+
+    // The command line writes the same set from the same settings.
+    WriteWholeFile(dir.File("licence.txt"), {'Y', 'o', 'u', ' ', 'm', 'a', 'y', '\r', '\n', 'c', 'o', 'p', 'y', ' ',
+                                             'i', 't', '.'});
+    const std::string comment = "Read me first";
+    WriteWholeFile(dir.File("comment.txt"), std::vector<uint8_t>(comment.begin(), comment.end()));
+    ASSERT_TRUE(platform::MakeFolder(dir.File("cli")));
+    guidriver::Process kelmora;
+    ASSERT_TRUE(kelmora.Start(KMR_KELMORA,
+                              "split \"" + source + "\" --dest \"" + dir.File("cli") +
+                                  "\" --base clip --size 1000K --no-crc --yes --sfx --sfx-license \"" +
+                                  dir.File("licence.txt") + "\" --sfx-license-title Licence --sfx-comment \"" +
+                                  dir.File("comment.txt") +
+                                  "\" --sfx-comment-title Hello --sfx-silent --sfx-extract-path C:\\out\\film.avi"
+                                  " --sfx-overwrite --sfx-autorun \"notepad %1\"",
+                              dir.Path()));
+    ASSERT_TRUE(kelmora.WaitForExit(60000));
+    EXPECT_EQ(kelmora.ExitCode(), 0u);
+    const std::vector<std::string> pieces = splitter::FilesIn(dir.File("set"));
+    EXPECT_EQ(pieces, (std::vector<std::string>{"clip.001", "clip.exe"}));
+    EXPECT_EQ(splitter::FilesIn(dir.File("cli")), pieces);
+    for (const std::string& piece : pieces) {
+        EXPECT_TRUE(splitter::SameBytes(dir.File("set") + "\\" + piece, dir.File("cli") + "\\" + piece)) << piece;
+    }
 }
 
 }  // namespace
