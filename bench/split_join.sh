@@ -17,22 +17,7 @@ trap 'rm -rf "$work"' EXIT
 src="$work/sample.bin"
 
 # Half random bytes, half text-like lines, interleaved in 1 MiB runs.
-python3 - "$src" "$size_mib" <<'PY'
-import os, random, sys
-path, mib = sys.argv[1], int(sys.argv[2])
-words = b"pieces join split volume disk archive record header block stream the of and to in".split()
-rnd = random.Random(7)
-line_pool = [b" ".join(rnd.choice(words) for _ in range(rnd.randint(4, 14))) + b"\n" for _ in range(4096)]
-with open(path, "wb") as f:
-    for i in range(mib):
-        if i % 2 == 0:
-            f.write(os.urandom(1 << 20))
-        else:
-            buf = bytearray()
-            while len(buf) < (1 << 20):
-                buf += line_pool[rnd.randrange(4096)]
-            f.write(bytes(buf[: 1 << 20]))
-PY
+python3 "$here/bench/make_sample.py" "$src" "$size_mib"
 
 # best_of CMD...: prints "seconds peak_kib" of the fastest of three runs.
 best_of() {

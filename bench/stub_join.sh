@@ -29,22 +29,7 @@ winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 wine "$kelmora_exe" --version >/dev/null 2>&1
 
 # Half random bytes, half text-like lines, in 1 MiB runs.
-python3 - "$work/sample.bin" "$size_mib" <<'PY'
-import os, random, sys
-path, mib = sys.argv[1], int(sys.argv[2])
-words = b"pieces join split volume disk archive record header block stream the of and to in".split()
-rnd = random.Random(7)
-pool = [b" ".join(rnd.choice(words) for _ in range(rnd.randint(4, 14))) + b"\n" for _ in range(4096)]
-with open(path, "wb") as f:
-    for i in range(mib):
-        if i % 2 == 0:
-            f.write(os.urandom(1 << 20))
-        else:
-            buf = bytearray()
-            while len(buf) < (1 << 20):
-                buf += pool[rnd.randrange(4096)]
-            f.write(bytes(buf[: 1 << 20]))
-PY
+python3 "$here/bench/make_sample.py" "$work/sample.bin" "$size_mib"
 
 stub_bytes=$(stat -c %s "$stub")
 # The program's fixed pauses for a set: per piece, one for each 50 MiB mark

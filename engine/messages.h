@@ -48,7 +48,6 @@ inline constexpr const char* kNoJoinSource = "You did not specify a Source file!
 inline constexpr const char* kNoJoinDestination = "You did not specify a destination folder path!";
 inline constexpr const char* kSourceFilesNotFound = "Source files not found! Aborting";
 inline constexpr const char* kIncorrectInputFile = "Incorrect input file!";
-inline constexpr const char* kOutputNotCreated = "Files not found! Aborting";
 inline constexpr const char* kPieceMissingFormat = "File: %s not found, please enter disk having this file";
 inline constexpr const char* kJoinFailedEncrypted =
     "Failure joining files, either one or more split files is corrupt, or you entered an incorrect password\n"

@@ -129,10 +129,6 @@ bool FreeBytesAvailable(const std::string& folder, uint64_t& bytes);
 // discovery looks files up). False when nothing is found.
 bool FindFileSize(const std::string& path, uint64_t& size);
 
-// The path as the file system resolves it (links, "..", the working folder)
-// as far as it exists; nothing when it cannot be resolved.
-std::optional<std::string> ResolvedPath(const std::string& path);
-
 void SleepMs(unsigned milliseconds);
 
 // Wall clock in whole seconds since the epoch.

@@ -115,7 +115,9 @@ TEST_P(StubJoinKindTest, RebuildsTheOriginal) {
     EXPECT_TRUE(prompter.messages.empty());
     ASSERT_FALSE(view.texts.empty());
     EXPECT_EQ(view.texts.back(), msg::kStubVerifying);
-    if (!plan.data.empty()) EXPECT_EQ(view.texts[view.texts.size() - 2], "100% Complete");
+    if (!plan.data.empty()) {
+        EXPECT_EQ(view.texts[view.texts.size() - 2], "100% Complete");
+    }
     // A Blowfish set pauses 10 ms after each chunk; no other set pauses so
     // soon (the fixed pause comes after 50 MiB of a piece).
     const bool blowfish = c.encrypted && c.cipherKind == kCipherBlowfish;
