@@ -9,8 +9,9 @@ import os
 import re
 import sys
 
-CEILING = 131072
 here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CEILING = int(re.search(r"set\(KMR_STUB_CEILING (\d+)\)",
+                        open(os.path.join(here, "cmake/stub_ceiling.cmake")).read()).group(1))
 map_path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "build/windows/joinstub/JoinStub.map")
 exe_path = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(map_path), "JoinStub.exe")
 

@@ -29,6 +29,7 @@ endif()
 set(KMR_JOIN_STUB_DIR "${CMAKE_BINARY_DIR}/joinstub")
 set(KMR_JOIN_STUB_EXE "${KMR_JOIN_STUB_DIR}/JoinStub.exe")
 set(KMR_STUB_IMAGE_ID 141)
+include(${KMR_SOURCE_DIR}/cmake/stub_ceiling.cmake)
 set(KMR_STUB_IMAGE_LANGUAGE 1033)
 
 ExternalProject_Add(join_stub_build

@@ -3,6 +3,8 @@
 # Only what the strong cipher calls is built (Argon2id, XChaCha20-Poly1305,
 # BLAKE2b, random bytes, the library's start) with the portable code of
 # each: the self-joining program carries all of it.
+# KMR_SODIUM_FOR_SIZE, set before this file is read, builds it for size (the
+# self-joining program) but for the code whose speed shows.
 if(WIN32)
   set(KMR_SODIUM_SOURCE_DIR "${KMR_SOURCE_DIR}/.deps/libsodium" CACHE PATH "Unpacked libsodium source")
   set(kmr_na "${KMR_SODIUM_SOURCE_DIR}/src/libsodium")
@@ -38,13 +40,31 @@ if(WIN32)
     crypto_onetimeauth/poly1305/donna/poly1305_donna.c
     crypto_aead/xchacha20poly1305/sodium/aead_xchacha20poly1305.c
     crypto_aead/chacha20poly1305/sodium/aead_chacha20poly1305.c)
+  if(KMR_SODIUM_FOR_SIZE)
+    list(REMOVE_ITEM kmr_na_sources crypto_generichash/blake2b/ref/blake2b-compress-ref.c)
+  endif()
   list(TRANSFORM kmr_na_sources PREPEND "${kmr_na}/")
+  if(KMR_SODIUM_FOR_SIZE)
+    # BLAKE2b's compression with its rounds as loops: 20 KB less of code,
+    # on work that is a few dozen calls per key.
+    list(APPEND kmr_na_sources "${KMR_SOURCE_DIR}/cmake/sodium_blake2b_rolled.c")
+  endif()
   add_library(sodium STATIC ${kmr_na_sources} "${KMR_SOURCE_DIR}/cmake/sodium_unbuilt.c")
   # The generated version header includes its neighbours by their bare names.
   target_include_directories(sodium PUBLIC "${kmr_na_generated}" "${kmr_na}/include" "${kmr_na}/include/sodium")
   target_include_directories(sodium PRIVATE "${kmr_na_generated}/sodium")
   target_compile_definitions(sodium PUBLIC SODIUM_STATIC PRIVATE CONFIGURED=1 NATIVE_LITTLE_ENDIAN=1)
   target_compile_options(sodium PRIVATE -O2 -w)
+  if(KMR_SODIUM_FOR_SIZE)
+    # The stream's cipher and authenticator run over every byte of a strong
+    # set and keep -O2; the key derivation's memory filling, once per key,
+    # is built for size with the rest.
+    target_compile_options(sodium PRIVATE -Os)
+    set_source_files_properties("${kmr_na}/crypto_stream/chacha20/ref/chacha20_ref.c"
+      "${kmr_na}/crypto_onetimeauth/poly1305/donna/poly1305_donna.c"
+      PROPERTIES COMPILE_OPTIONS -O2)
+    target_include_directories(sodium PRIVATE "${kmr_na}/crypto_generichash/blake2b/ref")
+  endif()
   # The system's random numbers (RtlGenRandom).
   target_link_libraries(sodium PUBLIC advapi32)
   add_library(Sodium::sodium ALIAS sodium)

@@ -64,7 +64,10 @@ public:
         using R = decltype(task());
         Result<R> result;
         result.m_pool = this;
-        result.m_state = std::make_shared<typename Result<R>::State>();
+        // Not make_shared: without type information (the self-joining
+        // program) its control block asks the library for the tag's type,
+        // and the library's answer brings the exception runtime along.
+        result.m_state = std::shared_ptr<typename Result<R>::State>(new typename Result<R>::State());
         Enqueue([this, state = result.m_state, task = std::move(task)]() mutable {
 #if __cpp_exceptions
             // The caller hears of it where it takes the result, as from the

@@ -6,7 +6,13 @@
 // that cannot be had for an ordinary allocation end it here, as an
 // uncaught exception would have. Memory whose lack the program reports (its
 // join buffers, its record's texts) is asked for without throwing
-// (new (std::nothrow)) and checked where it is used.
+// (new (std::nothrow)) and checked where it is used. The aligned forms
+// (the page-aligned read buffers) are replaced too: the library's own
+// aligned nothrow new catches the throwing one's std::bad_alloc, and with
+// it came the whole exception runtime, its unwinder and the thread
+// emulation that runtime's per-thread state needs.
+#include <malloc.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -28,6 +34,27 @@ void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+
+// The alignment an aligned new is given is a power of two, as
+// _aligned_malloc asks; what it returns is freed only by _aligned_free.
+void* operator new(std::size_t bytes, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return _aligned_malloc(bytes != 0 ? bytes : 1, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t bytes, std::align_val_t alignment, const std::nothrow_t& tag) noexcept {
+    return operator new(bytes, alignment, tag);
+}
+void* operator new(std::size_t bytes, std::align_val_t alignment) {
+    void* memory = operator new(bytes, alignment, std::nothrow);
+    if (memory == nullptr) std::abort();
+    return memory;
+}
+void* operator new[](std::size_t bytes, std::align_val_t alignment) { return operator new(bytes, alignment); }
+void operator delete(void* memory, std::align_val_t) noexcept { _aligned_free(memory); }
+void operator delete[](void* memory, std::align_val_t) noexcept { _aligned_free(memory); }
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { _aligned_free(memory); }
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { _aligned_free(memory); }
+void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept { _aligned_free(memory); }
+void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept { _aligned_free(memory); }
 
 void ThrowRuntimeError(const char*) { std::abort(); }
 

@@ -139,6 +139,11 @@ TEST(EmbeddedStubImage, IsA32BitX86Program) {
     EXPECT_EQ(bytes[pe + 24] | bytes[pe + 25] << 8, 0x10B);      // IMAGE_NT_OPTIONAL_HDR32_MAGIC
 }
 
+// It travels inside every self-joining set, by mail too.
+TEST(EmbeddedStubImage, StaysWithinItsCeiling) {
+    EXPECT_LE(EmbeddedStubImage().Size(), uint64_t{KMR_STUB_CEILING});
+}
+
 TEST(ReplaceStubIcon, LeavesTheFileAloneWhenItCannotOrNeedNot) {
     TempDir dir;
     BytesImage image(3000);
