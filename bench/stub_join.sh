@@ -3,11 +3,19 @@
 # the plain set of the same file with the same piece size under Wine, in
 # one run; plain and compressed. The program pauses 750 ms each time it
 # passes another 50 MiB of a piece, so its time is also shown without them.
-# Run by hand: bench/stub_join.sh [SIZE_MIB]   (needs build/native and build/windows)
+# The program's time is also split at its windows: its start until the
+# progress window shows, the join and check until the result box, and the
+# box's answer until the program has ended.
+# Both joins end with a sync of the whole output, which on a busy disk
+# alone can take longer than the copy: TMPDIR on a tmpfs leaves it out of
+# both and compares what the programs themselves do.
+# Run by hand: [PIECE=200M] [ROUNDS=1] [TMPDIR=...] bench/stub_join.sh [SIZE_MIB]
+# (needs build/native and build/windows)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 size_mib=${1:-1024}
 piece=${PIECE:-200M}
+rounds=${ROUNDS:-1}
 kelmora=$here/build/native/cli/kelmora
 kelmora_exe=$here/build/windows/cli/kelmora.exe
 answer=$here/build/windows/tests/gui/stub_answer.exe
@@ -48,6 +56,10 @@ for kind in plain compressed; do
   [ "$kind" = compressed ] && options+=(--compress)
   "$kelmora" split "$work/sample.bin" --dest "$work/sfx-$kind" --sfx "${options[@]}" >/dev/null
   "$kelmora" split "$work/sample.bin" --dest "$work/set-$kind" "${options[@]}" >/dev/null
+done
+# Each round joins both kinds, the program first and kelmora.exe next.
+for round in $(seq "$rounds"); do
+for kind in plain compressed; do
   exe=$(ls "$work/sfx-$kind"/*.exe)
   first=$(ls "$work/set-$kind"/*.000)
   sync
@@ -63,6 +75,8 @@ for kind in plain compressed; do
   # it: the desktop and the recipient start and end around it (about 2 s
   # under Wine, which Windows does not spend), shown apart.
   stub_time=$(tr -d '\r' < "$work/times" | awk '$3 == "ended" { printf "%.3f", $1 / 1000 }')
+  phases=$(tr -d '\r' < "$work/times" | awk '$3 == "progress" { p = $1 } $3 == "box" { b = $1 } $3 == "ended" { e = $1 }
+    END { printf "start %.2f s, join %.2f s, end %.2f s", p / 1000, (b - p) / 1000, (e - b) / 1000 }')
   cmp -s "$work/sample.bin" "$work/sfx-$kind/sample.bin" || { echo "the program's join differs" >&2; exit 1; }
   rm -f "$work/sfx-$kind/sample.bin"; sync
   peer_time=$(seconds wine "$kelmora_exe" join "$(kmr_winpath "$first")" --dest "$(kmr_winpath "$work/out-$kind")" --yes)
@@ -73,5 +87,6 @@ for kind in plain compressed; do
   printf '%-11s JoinStub.exe %7.2f s (%d pauses, %7.2f s without; %5.2f s with the desktop)   kelmora.exe join %7.2f s   ratio %5.2fx (%5.2fx without pauses)\n' \
     "$kind" "$stub_time" "$pauses" "$less" "$wall" "$peer_time" "$(echo "$stub_time / $peer_time" | bc -l)" \
     "$(echo "$less / $peer_time" | bc -l)"
-  rm -rf "$work/sfx-$kind" "$work/set-$kind"
+  echo "            JoinStub.exe: $phases"
+done
 done

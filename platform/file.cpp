@@ -13,6 +13,10 @@ namespace {
 
 // Writes smaller than this are gathered; larger ones go straight through.
 constexpr size_t kWriteBufferBytes = 64 * 1024;
+// ...in calls of at most this much: on Linux's page cache (natively and
+// under Wine) a write of a whole MiB or more into a fresh file took about
+// three times as long per byte as one of half a MiB; smaller gained nothing.
+constexpr size_t kLargeWriteBytes = 512 * 1024;
 constexpr size_t kCopyBufferBytes = 1024 * 1024;
 
 }  // namespace
@@ -130,10 +134,15 @@ bool File::Accept(const void* data, size_t n) {
     }
     if (!FlushBuffer()) return false;
     if (n < kWriteBufferBytes) return Accept(data, n);
-    size_t done = 0;
-    bool ok = native::WriteAll(m_handle, data, n, done);
-    m_written += done;
-    return ok ? true : FailWrite(LastError());
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t at = 0; at < n;) {
+        size_t done = 0;
+        const bool ok = native::WriteAll(m_handle, bytes + at, std::min(n - at, kLargeWriteBytes), done);
+        m_written += done;
+        at += done;
+        if (!ok) return FailWrite(LastError());
+    }
+    return true;
 }
 
 bool File::Write(const void* data, size_t n) {

@@ -46,9 +46,10 @@ std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t from, size_
 TEST(PlatformFile, MixedWriteSizesRoundTrip) {
     TempDir dir;
     const std::string path = dir.File("mixed.bin");
-    // Small writes are gathered, large ones pass the buffer: mix both,
-    // around the buffer's size.
-    const std::vector<size_t> sizes = {1, 100, 70000, 3, 65535, 65536, 65537, 200000, 7, 0, 65530, 10};
+    // Small writes are gathered, large ones pass the buffer (the largest
+    // in several calls): mix them, around the buffer's and a call's size.
+    const std::vector<size_t> sizes = {1,      100, 70000, 3,  65535,  65536,  65537,  200000,
+                                       7,      0,   65530, 10, 524288, 524289, 1300001, 5};
     size_t total = 0;
     for (size_t s : sizes) total += s;
     const std::vector<uint8_t> data = SampleBytes(total, 1);
