@@ -9,18 +9,25 @@
 #
 # The prefixes and what each serves:
 #   .deps/wineprefix                             the project's own, made by scripts/bootstrap.sh: the
-#                                                Windows tests CTest runs through scripts/wine-run.sh,
-#                                                scripts/run.sh --gui, both screenshot scripts
+#                                                Windows tests CTest runs through scripts/wine-run.sh
+#                                                (console programs, many at once), scripts/run.sh --gui,
+#                                                both screenshot scripts
 #   build/windows/gui-wineprefix                 the password prompt's and the self-joining program's
-#                                                GUI tests (tests/gui/run_gui.sh), the cross-build
-#                                                joins of self-joining sets, bench/stub_join.sh
-#   build/windows/tests/gui/splitter/wineprefix  the Splitter scenarios: they register shell handlers
-#                                                that no other test may meet
+#                                                GUI tests (tests/gui/run_gui.sh), bench/stub_join.sh
+#   build/windows/tests/gui/splitter/wineprefix-N
+#                                                one for each shard of the Splitter scenarios: they
+#                                                register shell handlers that no other test may meet
 #   build/windows/tests/shellext/prefix          COM registration, made afresh for each run
 #   build/windows/tests/installer/prefix         install and uninstall, made afresh for each run
+#   build/native/tests/cli/stub-cross-wineprefix the cross-build joins of self-joining sets
+#   build/native/tests/cli/text-rule-wineprefixes/worker-N
+#                                                one for each worker of the table of writers and
+#                                                readers (tests/cli/text_rule_cross_test.sh)
 # A prefix has one Wine server and one desktop: the tests that share one take
 # turns (their CTest lock), and a script that is done with a prefix ends its
-# server.
+# server. A test that brings windows to the front or types into them has a
+# display of its own (kmr_use_display --own), so the tests of different
+# prefixes run at once.
 
 kmr_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
