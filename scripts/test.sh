@@ -59,15 +59,17 @@ kmr_use_display "$here/scripts/test.sh" "$@"
 export WINEPREFIX="$here/.deps/wineprefix"
 
 # The sanitizer builds and their tests, and the fuzzing: nothing here runs
-# under Wine, so it goes beside the Windows and native builds and tests.
-sanitizers() {
+# under Wine, so they go beside the Windows and native builds and tests, in
+# two lanes (the address sanitizer's tests leave most cores idle).
+address_sanitizer() {
   step "sanitizer build and tests"
   if cmake --preset native-asan >/dev/null && cmake --build --preset native-asan -j "$jobs"; then
     ASAN_OPTIONS=detect_leaks=1 run_ctest sanitizers build/native-asan
   else
     fail "build native-asan"
   fi
-
+}
+thread_sanitizer_and_fuzzing() {
   step "thread sanitizer build and the tests that run threads"
   if cmake --preset native-tsan >/dev/null && cmake --build --preset native-tsan -j "$jobs" --target engine_tests; then
     TSAN_OPTIONS=halt_on_error=1 run_ctest thread-sanitizer build/native-tsan -R '^engine_thread_tests$'
@@ -101,7 +103,8 @@ sanitizers() {
     fail "build fuzz"
   fi
 }
-lane sanitizers sanitizers
+lane address-sanitizer address_sanitizer
+lane thread-sanitizer-and-fuzzing thread_sanitizer_and_fuzzing
 
 step "Windows build"
 if cmake --preset windows >/dev/null && cmake --build --preset windows -j "$jobs"; then
