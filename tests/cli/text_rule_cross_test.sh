@@ -10,9 +10,10 @@
 # name and nothing else beside it.
 #
 # The cells of the table are independent: several workers take them from
-# one queue, each worker in a Wine prefix of its own (PREFIXES/worker-N)
-# on a display of its own, since the drivers of Splitter.exe and of the
-# self-joining program bring windows to the front and type into them.
+# one queue, each worker in a Wine prefix of its own (PREFIXES/worker-N, a
+# copy of PREFIXES/model) on a display of its own, since the drivers of
+# Splitter.exe and of the self-joining program bring windows to the front
+# and type into them.
 #
 # text_rule_cross_test.sh NATIVE_KELMORA WINDOWS_KELMORA OLDER_SET_WRITER JOIN_STUB STUB_ANSWER SPLITTER_ANSWER PREFIXES
 # TEXT_RULE_WRITERS / TEXT_RULE_READERS (words of the lists below) narrow the table;
@@ -31,6 +32,9 @@ done
 # The coordinator: starts the workers, then adds up what they report.
 if [ -z "${KMR_TEXT_RULE_QUEUE:-}" ]; then
   workers=${TEXT_RULE_WORKERS:-4}
+  # The workers' prefixes are copies of one made here, on a display.
+  kmr_use_display "$0" "$@"
+  kmr_wine_prefix "$7/model"
   queue=$(mktemp -d)
   trap 'rm -rf "$queue"' EXIT
   mkdir "$queue/taken" "$queue/done"
@@ -56,7 +60,7 @@ if [ -z "${KMR_TEXT_RULE_QUEUE:-}" ]; then
 fi
 
 kmr_use_display --own "$0" "$@"
-kmr_wine_prefix "$7/worker-$KMR_TEXT_RULE_WORKER"
+kmr_wine_prefix_copy "$7/model" "$7/worker-$KMR_TEXT_RULE_WORKER"
 wineserver -k 2>/dev/null
 work=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
