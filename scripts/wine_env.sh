@@ -3,24 +3,33 @@
 #   . scripts/wine_env.sh
 #   kmr_use_display [--own] "$0" "$@"     runs the script again on a virtual display when it has none
 #   kmr_wine_prefix PREFIX [--fresh]      WINEPREFIX and quiet settings; the prefix made if missing
+#   kmr_wine_prefix_copy MODEL PREFIX     the same, PREFIX made as a copy of MODEL that links its files
 #   kmr_wine PROGRAM ARGS...              wine without the noise about the missing 32-bit half
 #   kmr_winpath PATH                      the Z:\... name Wine gives a Linux path
 #   kmr_shoot SHOTS OUT PREFIX PROGRAM... the pictures a program takes, as PNG files
 #
 # The prefixes and what each serves:
 #   .deps/wineprefix                             the project's own, made by scripts/bootstrap.sh: the
-#                                                Windows tests CTest runs through scripts/wine-run.sh,
-#                                                scripts/run.sh --gui, both screenshot scripts
+#                                                Windows tests CTest runs through scripts/wine-run.sh
+#                                                (console programs, many at once), scripts/run.sh --gui,
+#                                                both screenshot scripts
 #   build/windows/gui-wineprefix                 the password prompt's and the self-joining program's
-#                                                GUI tests (tests/gui/run_gui.sh), the cross-build
-#                                                joins of self-joining sets, bench/stub_join.sh
-#   build/windows/tests/gui/splitter/wineprefix  the Splitter scenarios: they register shell handlers
-#                                                that no other test may meet
+#                                                GUI tests (tests/gui/run_gui.sh), bench/stub_join.sh
+#   build/windows/tests/gui/splitter/wineprefix-N
+#                                                one for each shard of the Splitter scenarios: they
+#                                                register shell handlers that no other test may meet
 #   build/windows/tests/shellext/prefix          COM registration, made afresh for each run
 #   build/windows/tests/installer/prefix         install and uninstall, made afresh for each run
+#   build/native/tests/cli/stub-cross-wineprefix the cross-build joins of self-joining sets
+#   build/native/tests/cli/text-rule-wineprefixes/worker-N
+#                                                one for each worker of the table of writers and
+#                                                readers (tests/cli/text_rule_cross_test.sh), copies
+#                                                of .../model there (kmr_wine_prefix_copy)
 # A prefix has one Wine server and one desktop: the tests that share one take
 # turns (their CTest lock), and a script that is done with a prefix ends its
-# server.
+# server. A test that brings windows to the front or types into them has a
+# display of its own (kmr_use_display --own), so the tests of different
+# prefixes run at once.
 
 kmr_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -85,6 +94,29 @@ kmr_wine_prefix() {
       for font in /usr/share/wine/fonts/*.ttf; do ln -sf "$font" "$fonts/"; done
     fi
   } 9>"$WINEPREFIX.lock"
+}
+
+# kmr_wine_prefix_copy MODEL PREFIX: makes PREFIX, when it has none, a copy
+# of the prefix MODEL (made by kmr_wine_prefix) whose files are hard links to
+# MODEL's (a prefix is over a gigabyte of Wine's own libraries): a prefix for
+# each of several workers at the disk cost of one. The registry and the .ini
+# files are copies of their own, as Wine rewrites them. Then as
+# kmr_wine_prefix PREFIX.
+kmr_wine_prefix_copy() {
+  local model prefix file
+  model=$(realpath -m "$1") prefix=$(realpath -m "$2")
+  mkdir -p "$(dirname "$prefix")"
+  {
+    flock 9
+    if [ ! -f "$prefix/system.reg" ]; then
+      rm -rf "$prefix"
+      cp -al "$model" "$prefix"
+      for file in "$prefix"/*.reg "$prefix"/drive_c/windows/*.ini; do
+        [ -f "$file" ] && cp --remove-destination "$model/${file#"$prefix"/}" "$file"
+      done
+    fi
+  } 9>"$prefix.lock"
+  kmr_wine_prefix "$prefix"
 }
 
 # Once Wine's 32-bit half is installed, its launcher starts every program

@@ -9,11 +9,18 @@
 # (on, off). Each join must write the original bytes under the original
 # name and nothing else beside it.
 #
-# text_rule_cross_test.sh NATIVE_KELMORA WINDOWS_KELMORA OLDER_SET_WRITER JOIN_STUB STUB_ANSWER SPLITTER_ANSWER WINE_PREFIX
-# TEXT_RULE_WRITERS / TEXT_RULE_READERS (words of the lists below) narrow the table.
+# The cells of the table are independent: several workers take them from
+# one queue, each worker in a Wine prefix of its own (PREFIXES/worker-N, a
+# copy of PREFIXES/model) on a display of its own, since the drivers of
+# Splitter.exe and of the self-joining program bring windows to the front
+# and type into them.
+#
+# text_rule_cross_test.sh NATIVE_KELMORA WINDOWS_KELMORA OLDER_SET_WRITER JOIN_STUB STUB_ANSWER SPLITTER_ANSWER PREFIXES
+# TEXT_RULE_WRITERS / TEXT_RULE_READERS (words of the lists below) narrow the table;
+# TEXT_RULE_WORKERS says how many workers (4).
 set -u
 if [ $# -ne 7 ]; then
-  echo "usage: $0 NATIVE_KELMORA WINDOWS_KELMORA OLDER_SET_WRITER JOIN_STUB STUB_ANSWER SPLITTER_ANSWER WINE_PREFIX" >&2
+  echo "usage: $0 NATIVE_KELMORA WINDOWS_KELMORA OLDER_SET_WRITER JOIN_STUB STUB_ANSWER SPLITTER_ANSWER PREFIXES" >&2
   exit 2
 fi
 native=$1 windows=$2 older=$3 stub=$4 stub_answer=$5 splitter_answer=$6
@@ -21,8 +28,39 @@ for f in "$native" "$windows" "$older" "$stub" "$stub_answer" "$splitter_answer"
   [ -f "$f" ] || { echo "text rule cross test: $f does not exist" >&2; exit 1; }
 done
 . "$(dirname "$0")/../../scripts/wine_env.sh"
-kmr_use_display "$0" "$@"
-kmr_wine_prefix "$7"
+
+# The coordinator: starts the workers, then adds up what they report.
+if [ -z "${KMR_TEXT_RULE_QUEUE:-}" ]; then
+  workers=${TEXT_RULE_WORKERS:-4}
+  # The workers' prefixes are copies of one made here, on a display.
+  kmr_use_display "$0" "$@"
+  kmr_wine_prefix "$7/model"
+  queue=$(mktemp -d)
+  trap 'rm -rf "$queue"' EXIT
+  mkdir "$queue/taken" "$queue/done"
+  pids=()
+  for worker in $(seq 1 "$workers"); do
+    KMR_TEXT_RULE_QUEUE=$queue KMR_TEXT_RULE_WORKER=$worker bash "$0" "$@" >"$queue/worker-$worker.log" 2>&1 &
+    pids+=($!)
+  done
+  status=0
+  for worker in $(seq 1 "$workers"); do
+    wait "${pids[$((worker - 1))]}" || status=1
+    sed "s/^/[worker $worker] /" "$queue/worker-$worker.log"
+  done
+  passed=$(cat "$queue/done"/* 2>/dev/null | awk '{n += $1} END {print n + 0}')
+  taken=$(ls "$queue/taken" | wc -l) done_cells=$(ls "$queue/done" | wc -l)
+  echo "$passed joins wrote the original under its name ($done_cells of $taken cells finished)"
+  # A worker that stopped part-way leaves a cell taken and not done.
+  if [ "$done_cells" -ne "$taken" ] || [ "$taken" -eq 0 ]; then
+    echo "text rule cross test: $((taken - done_cells)) cell(s) taken and not finished" >&2
+    status=1
+  fi
+  exit "$status"
+fi
+
+kmr_use_display --own "$0" "$@"
+kmr_wine_prefix_copy "$7/model" "$7/worker-$KMR_TEXT_RULE_WORKER"
 wineserver -k 2>/dev/null
 work=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
@@ -108,6 +146,31 @@ check_out() {
   passed=$((passed + 1))
 }
 
+# run_cell WRITER SRC NAME PASSWORD CRC SFX: the set that writer makes, read
+# by each reader of its kind.
+run_cell() {
+  local writer=$1 src=$2 name=$3 password=$4 crc=$5 sfx=$6 cell set status reader out
+  cell="$writer/$sfx/$name/$password/$crc"
+  set="$work/sets/$writer-$sfx-$RANDOM$RANDOM"
+  write "$writer" "$src" "$set" "$password" "$crc" "$sfx" >"$set.log" 2>&1
+  status=$?
+  [ "$status" -eq 3 ] && return  # not a set that writer could make
+  [ "$status" -eq 0 ] || { fail "$cell: the split failed: $(tail -n 3 "$set.log" | tr '\n' ' ')"; return; }
+  for reader in $readers; do
+    if [ "$sfx" = sfx ]; then [ "$reader" = stub ] || continue; else [ "$reader" = stub ] && continue; fi
+    out="$set-read-by-$reader"
+    # -j and the program itself join beside the set: each its own copy.
+    if [ "$reader" = splitter ] || [ "$reader" = stub ]; then cp -r "$set" "$out"; else mkdir -p "$out"; fi
+    read_set "$reader" "$set" "$out" "$password" >"$out.log" 2>&1 ||
+      { fail "$cell read by $reader: no \"Files joined\": $(tail -n 4 "$out.log" | tr '\n' ' ')"; continue; }
+    check_out "$cell read by $reader" "$out" "$name" "$out.log"
+  done
+  rm -rf "$set" "$set"-read-by-*
+}
+
+# Every worker walks the same table and runs the cells no other worker has
+# taken yet (mkdir either makes the mark or finds it made).
+cell_number=0
 for writer in $writers; do
   for name in "${names[@]}"; do
     src="$work/src/$name"
@@ -124,22 +187,11 @@ for writer in $writers; do
         for sfx in plain sfx; do
           case " $readers " in *" stub "*) ;; *) [ "$sfx" = sfx ] && continue ;; esac
           [ "$sfx" = plain ] && [ "$readers" = stub ] && continue
-          cell="$writer/$sfx/$name/$password/$crc"
-          set="$work/sets/$writer-$sfx-$RANDOM$RANDOM"
-          write "$writer" "$src" "$set" "$password" "$crc" "$sfx" >"$set.log" 2>&1
-          status=$?
-          [ "$status" -eq 3 ] && continue  # not a set that writer could make
-          [ "$status" -eq 0 ] || { fail "$cell: the split failed: $(tail -n 3 "$set.log" | tr '\n' ' ')"; continue; }
-          for reader in $readers; do
-            if [ "$sfx" = sfx ]; then [ "$reader" = stub ] || continue; else [ "$reader" = stub ] && continue; fi
-            out="$set-read-by-$reader"
-            # -j and the program itself join beside the set: each its own copy.
-            if [ "$reader" = splitter ] || [ "$reader" = stub ]; then cp -r "$set" "$out"; else mkdir -p "$out"; fi
-            read_set "$reader" "$set" "$out" "$password" >"$out.log" 2>&1 ||
-              { fail "$cell read by $reader: no \"Files joined\": $(tail -n 4 "$out.log" | tr '\n' ' ')"; continue; }
-            check_out "$cell read by $reader" "$out" "$name" "$out.log"
-          done
-          rm -rf "$set" "$set"-read-by-*
+          cell_number=$((cell_number + 1))
+          mkdir "$KMR_TEXT_RULE_QUEUE/taken/$cell_number" 2>/dev/null || continue
+          before=$passed
+          run_cell "$writer" "$src" "$name" "$password" "$crc" "$sfx"
+          echo $((passed - before)) > "$KMR_TEXT_RULE_QUEUE/done/$cell_number"
         done
       done
     done

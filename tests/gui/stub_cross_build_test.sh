@@ -16,7 +16,7 @@ for f in "$native" "$windows" "$answer"; do
   [ -f "$f" ] || { echo "stub cross-build test: $f does not exist" >&2; exit 1; }
 done
 . "$(dirname "$0")/../../scripts/wine_env.sh"
-kmr_use_display "$0" "$@"
+kmr_use_display --own "$0" "$@"
 kmr_wine_prefix "$4"
 wineserver -k 2>/dev/null
 trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT

@@ -106,7 +106,23 @@ bool Program::Quit() {
     return m_process.WaitForExit(kWaitMs);
 }
 
-void Click(HWND dialog, int id) { ::PostMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); ::Sleep(50); }
+// The click is posted, as a click that opens a modal dialog would keep a
+// sent one waiting. A highlight posted behind it tells when the program has
+// handled it (its queue is handled in order, in a modal loop too): a check
+// straight after a click would otherwise race the program on a busy machine.
+void Click(HWND dialog, int id) {
+    HWND button = ::GetDlgItem(dialog, id);
+    ::PostMessageA(button, BM_CLICK, 0, 0);
+    ::PostMessageA(button, BM_SETSTATE, TRUE, 0);
+    const DWORD start = ::GetTickCount();
+    DWORD_PTR state = 0;
+    while (::IsWindow(button) && ::GetTickCount() - start < kWaitMs &&
+           ::SendMessageTimeoutA(button, BM_GETSTATE, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &state) &&
+           !(state & BST_PUSHED))
+        ::Sleep(10);
+    ::SendMessageTimeoutA(button, BM_SETSTATE, FALSE, 0, SMTO_ABORTIFHUNG, kWaitMs, &state);
+    ::Sleep(50);
+}
 
 bool Checked(HWND dialog, int id) {
     DWORD_PTR state = 0;
