@@ -34,7 +34,14 @@ public:
             Wait();
             const std::shared_ptr<State> state = std::move(m_state);
 #if __cpp_exceptions
-            if (state->error) std::rethrow_exception(state->error);
+            // Taken out of the state first: the worker may let go of the
+            // state last, and the exception is then still let go of here,
+            // on the thread that reads it, not on the worker, through a
+            // count the library keeps where a thread checker cannot see it.
+            if (state->error) {
+                const std::exception_ptr error = std::move(state->error);
+                std::rethrow_exception(error);
+            }
 #endif
             return std::move(state->value);
         }

@@ -9,6 +9,9 @@ cd "$here"
 fuzz_seconds="${KMR_FUZZ_SECONDS:-60}"
 # KMR_JOBS caps the parallel builds and tests of each lane on a shared machine.
 jobs=${KMR_JOBS:-$(nproc)}
+# The two sanitizer lanes build beside the Windows build: half as many jobs
+# each, so that three builds at once stay within the machine's memory.
+lane_jobs=$(( (jobs + 1) / 2 ))
 # The steps' outcomes, written by lanes that run in the background.
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
@@ -63,7 +66,7 @@ export WINEPREFIX="$here/.deps/wineprefix"
 # two lanes (the address sanitizer's tests leave most cores idle).
 address_sanitizer() {
   step "sanitizer build and tests"
-  if cmake --preset native-asan >/dev/null && cmake --build --preset native-asan -j "$jobs"; then
+  if cmake --preset native-asan >/dev/null && cmake --build --preset native-asan -j "$lane_jobs"; then
     ASAN_OPTIONS=detect_leaks=1 run_ctest sanitizers build/native-asan
   else
     fail "build native-asan"
@@ -71,14 +74,14 @@ address_sanitizer() {
 }
 thread_sanitizer_and_fuzzing() {
   step "thread sanitizer build and the tests that run threads"
-  if cmake --preset native-tsan >/dev/null && cmake --build --preset native-tsan -j "$jobs" --target engine_tests; then
+  if cmake --preset native-tsan >/dev/null && cmake --build --preset native-tsan -j "$lane_jobs" --target engine_tests; then
     TSAN_OPTIONS=halt_on_error=1 run_ctest thread-sanitizer build/native-tsan -R '^engine_thread_tests$'
   else
     fail "build native-tsan"
   fi
 
   step "fuzzing (${fuzz_seconds}s a target, the targets at once)"
-  if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"; then
+  if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$lane_jobs"; then
     local target name corpus work pids=() names=() works=() i
     for target in build/fuzz/tests/fuzz/fuzz_*; do
       [ -x "$target" ] || continue
