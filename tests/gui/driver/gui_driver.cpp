@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cwchar>
 #include <string>
 
@@ -144,8 +145,12 @@ bool Process::Start(const std::string& program, const std::string& arguments, co
     startup.cb = sizeof startup;
     std::wstring wideLine = Wide(commandLine);
     const std::wstring folder = Wide(WindowsPath(workingFolder));
-    return ::CreateProcessW(nullptr, &wideLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                            folder.empty() ? nullptr : folder.c_str(), &startup, &m_info) != 0;
+    if (::CreateProcessW(nullptr, &wideLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                         folder.empty() ? nullptr : folder.c_str(), &startup, &m_info) != 0)
+        return true;
+    // Rare under a loaded Wine; the code tells which of its reasons it was.
+    std::fprintf(stderr, "could not start %s (error %lu)\n", commandLine.c_str(), ::GetLastError());
+    return false;
 }
 
 bool Process::Running() const {
