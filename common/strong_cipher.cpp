@@ -91,9 +91,15 @@ KeyStatus NewStream(const char* password, size_t length, const KdfCost& cost, St
     return KeyStatus::Ok;
 }
 
+bool IsHeader(const HeaderBytes& bytes) {
+    // The magic without its version byte.
+    return std::memcmp(bytes.data(), kMagic, sizeof kMagic - 1) == 0 &&
+           LoadLe32(bytes.data() + kAtCrc) == ~Crc32Update(kCrc32Initial, bytes.data(), kAtCrc);
+}
+
 bool ParseHeader(const HeaderBytes& bytes, Header& header) {
-    if (LoadLe32(bytes.data() + kAtCrc) != ~Crc32Update(kCrc32Initial, bytes.data(), kAtCrc)) return false;
-    if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0 || bytes[kAtAlg] != kAlgArgon2id) return false;
+    if (!IsHeader(bytes)) return false;
+    if (bytes[sizeof kMagic - 1] != kMagic[sizeof kMagic - 1] || bytes[kAtAlg] != kAlgArgon2id) return false;
     header.cost.passes = LoadLe32(bytes.data() + kAtPasses);
     header.cost.memoryKiB = LoadLe32(bytes.data() + kAtMemory);
     // The chunk size is this version's: readers are sized for it.

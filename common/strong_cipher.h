@@ -69,6 +69,11 @@ struct Header {
     KdfCost cost;
     uint8_t salt[kSaltBytes] = {};
 };
+// Whether `bytes` are a strong stream's header of any version: its magic
+// and its own CRC-32. Another stream starts so by a chance of one in 2^88
+// (or when its file was a strong stream itself): a record that claims
+// another kind before it lies.
+bool IsHeader(const HeaderBytes& bytes);
 // False for a header that is not one this version can read: damaged (its
 // CRC-32), another format, or a cost beyond what a reader takes on.
 bool ParseHeader(const HeaderBytes& bytes, Header& header);

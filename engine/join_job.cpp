@@ -18,6 +18,7 @@
 #include "engine/join/join_run.h"
 #include "engine/join/join_stream.h"
 #include "engine/join/sealed_start.h"
+#include "engine/join/stream_start.h"
 #include "engine/join/wait_for_piece.h"
 #include "engine/messages.h"
 #include "engine/recovery_data.h"
@@ -163,6 +164,11 @@ JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
     FileInfoRecord& record = scope.record;
     const bool readOk = SerializeFileInfo(&files.piece, source, record, false, RecordTexts::Skip);
     if (!RecordIsValid(readOk, record)) return ShowJobError(prompter, msg::kIncorrectInputFile);
+    {
+        std::string refusal;
+        const JobOutcome believed = CheckStreamStart(files.piece, source, files.firstPieceBytes, record, refusal);
+        if (believed != JobOutcome::Succeeded) return ShowJobError(prompter, refusal, believed);
+    }
 
     SecretString password;
     if (record.encrypted || IsSealed(record)) {

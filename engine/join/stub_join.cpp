@@ -16,6 +16,7 @@
 #include "engine/join/join_stream.h"
 #include "engine/join/output_name.h"
 #include "engine/join/sealed_start.h"
+#include "engine/join/stream_start.h"
 #include "engine/join_job.h"
 #include "engine/messages.h"
 #include "engine/throttle.h"
@@ -141,13 +142,15 @@ StubJoinResult Walk::Run(const SecretString& password) {
     m_files.firstPiecePath = m_ownPath;
     m_files.firstPieceBytes = ownSize - m_record.recordLength - m_record.dataStart;
     const SecretString stored = StoredPassword(password);
+    if (!OpenOwnStream()) return m_result;
+    std::string refusal;
+    const JobOutcome believed = CheckStreamStart(m_files.piece, m_ownPath, m_files.firstPieceBytes, m_record, refusal);
+    if (believed != JobOutcome::Succeeded) return Refuse(refusal, believed);
 
     if (IsSealed(m_record)) {
         // A wrong password is said before the output exists; the chunks
         // authenticate, so the stored form has the one pass.
         const std::unique_ptr<strong::SetCipher> cipher = std::make_unique<strong::SetCipher>();
-        if (!OpenOwnStream()) return m_result;
-        std::string refusal;
         const JobOutcome opened =
             OpenSealedSet(m_files.piece, m_ownPath, m_files.firstPieceBytes, stored, m_record, *cipher, refusal);
         if (opened != JobOutcome::Succeeded) return Refuse(refusal, opened);
@@ -162,7 +165,7 @@ StubJoinResult Walk::Run(const SecretString& password) {
     std::optional<SecretString> otherKey;
     if (m_record.encrypted != 0 && m_record.crcEnabled != 0) otherKey = OtherPasswordForm(password);
     m_files.holdMismatch = otherKey.has_value();
-    if (OpenOwnStream()) Pass(stored, nullptr);
+    Pass(stored, nullptr);
     if (!m_files.mismatchHeld) return m_result;
     m_files.holdMismatch = m_files.mismatchHeld = false;
     m_files.read.clear();

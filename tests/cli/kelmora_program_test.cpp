@@ -286,6 +286,51 @@ TEST_F(Kelmora, StrongSetsRefuseAWrongPasswordAndAChangedByte) {
     ExpectSame("good/x.bin", source);
 }
 
+// A strong set whose record was edited to claim another kind (or none) is
+// damaged where its stream starts, for every reader: nothing is read out
+// as that kind, nothing is called joined.
+TEST_F(Kelmora, StrongSetUnderALyingRecordIsDamaged) {
+    MakeSource("x.bin", 1500000);
+    WriteText("pw", "right\n");
+    ASSERT_EQ(Run({"split", "x.bin", "--size", "1M", "--encrypt", "--password-file", "pw", "--dest", "set", "--yes"})
+                  .status,
+              0);
+    const std::vector<uint8_t> split = ReadWholeFile(F("set/S_x.000"));
+    struct Edit {
+        const char* name;
+        std::vector<std::pair<size_t, uint8_t>> bytes;  // offset in the record, new value
+    };
+    const Edit edits[] = {
+        {"simple, unchecked", {{599, 0}, {600, 1}}},
+        {"Blowfish, unchecked", {{599, 0}, {600, 0}}},
+        {"not encrypted", {{283, 0}, {599, 0}, {600, 1}}},
+        {"a kind unknown", {{599, 0}, {600, 3}}},
+        {"not encrypted, compressed", {{283, 0}, {599, 0}, {600, 1}, {603, 1}}},
+    };
+    const std::string damaged =
+        "Error: File: set/S_x.000 is damaged at offset " + std::to_string(kRecord) + "! Aborting\n";
+    for (const Edit& edit : edits) {
+        std::vector<uint8_t> piece = split;
+        for (const auto& [at, value] : edit.bytes) piece.at(at) = value;
+        WriteWholeFile(F("set/S_x.000"), piece);
+        const std::vector<std::vector<std::string>> commands = {
+            {"join", "set/S_x.000", "--password-file", "pw", "--dest", "out", "--yes"},
+            {"join", "set/S_x.000", "--password-file", "pw", "--stdout"},
+            {"verify", "set/S_x.000", "--password-file", "pw"},
+        };
+        for (const std::vector<std::string>& args : commands) {
+            const ProgramResult r = Run(args);
+            const std::string what = std::string(edit.name) + ": " + args[0] + (args.size() > 4 ? " " + args[4] : "");
+            EXPECT_NE(r.status, 0) << what;
+            EXPECT_EQ(r.err, damaged) << what;
+            EXPECT_EQ(r.out, "") << what;
+            if (Exists("out")) {
+                EXPECT_TRUE(Listing("out").empty()) << what;
+            }
+        }
+    }
+}
+
 struct StatusCase {
     std::vector<std::string> args;
     int status;

@@ -95,7 +95,10 @@ void WriteFileOrThrow(const std::string& path, FileInfoRecord* record, const std
 std::vector<std::vector<uint8_t>> EncodePieces(const PieceSetPlan& plan) {
     const std::vector<uint8_t> stream =
         plan.encrypted ? EncryptStream(plan.data, plan.cipherKind, plan.password) : plan.data;
-    return plan.compressed ? CutBlocks(stream, plan) : CutPlain(stream, plan.pieceBytes);
+    std::vector<std::vector<uint8_t>> pieces =
+        plan.compressed ? CutBlocks(stream, plan) : CutPlain(stream, plan.pieceBytes);
+    pieces.front().insert(pieces.front().begin(), plan.streamStart.begin(), plan.streamStart.end());
+    return pieces;
 }
 
 PieceSet WritePieceSet(const std::string& folder, const PieceSetPlan& plan) {

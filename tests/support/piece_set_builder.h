@@ -27,6 +27,9 @@ struct PieceSetPlan {
     std::optional<int32_t> pieceCount;    // default: the pieces written
     std::optional<uint64_t> originalSize; // default: data.size()
     std::optional<uint32_t> originalCrc;  // default: the data's CRC-32
+    // Bytes the first piece's stream starts with, as they are, whatever the
+    // record says (another kind's header, for a record that lies).
+    std::vector<uint8_t> streamStart;
 };
 
 struct PieceSet {
