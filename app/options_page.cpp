@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/ciphers.h"
 #include "engine/settings.h"
 #include "resources/splitter_ids.h"
 #include "winui/controls.h"
@@ -61,7 +62,14 @@ std::string COptionsDlg::RateText() { return winui::ItemText(Handle(), IDC_RATE)
 bool COptionsDlg::CrcChecksDisabled() { return winui::IsChecked(Handle(), IDC_DISABLE_CRC); }
 bool COptionsDlg::DeleteSourceAfterSplit() { return winui::IsChecked(Handle(), IDC_DELETE_SOURCE); }
 bool COptionsDlg::DeletePiecesAfterJoin() { return winui::IsChecked(Handle(), IDC_DELETE_PIECES); }
-bool COptionsDlg::SimpleCipherChecked() { return winui::IsChecked(Handle(), IDC_SIMPLE_CIPHER); }
-bool COptionsDlg::BlowfishCipherChecked() { return winui::IsChecked(Handle(), IDC_BLOWFISH); }
-bool COptionsDlg::StrongCipherChecked() { return winui::IsChecked(Handle(), IDC_STRONG_CIPHER); }
+uint8_t COptionsDlg::CipherChosen() {
+    // The radio buttons, each the kind it names.
+    static const struct {
+        int control;
+        uint8_t kind;
+    } kChoices[] = {{IDC_BLOWFISH, kCipherBlowfish}, {IDC_SIMPLE_CIPHER, kCipherXor}, {IDC_STRONG_CIPHER, kCipherStrong}};
+    for (const auto& choice : kChoices)
+        if (winui::IsChecked(Handle(), choice.control)) return choice.kind;
+    return kCipherXor;
+}
 std::string COptionsDlg::RecoveryPercentText() { return winui::ItemText(Handle(), IDC_RECOVERY_PERCENT); }

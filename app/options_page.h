@@ -14,9 +14,7 @@ public:
     bool CrcChecksDisabled() override;
     bool DeleteSourceAfterSplit() override;
     bool DeletePiecesAfterJoin() override;
-    bool SimpleCipherChecked() override;
-    bool BlowfishCipherChecked() override;
-    bool StrongCipherChecked() override;
+    uint8_t CipherChosen() override;
     std::string RecoveryPercentText() override;
 
 private:

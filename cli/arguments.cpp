@@ -145,7 +145,7 @@ private:
         const std::string word = Lower(value);
         if (word != "strong" && word != "simple")
             return Fail("'--cipher' takes strong or simple, not '" + value + "'");
-        m_result.arguments.strongCipher = word == "strong";
+        m_result.arguments.cipher = word == "strong" ? kCipherStrong : kCipherXor;
         return true;
     }
 

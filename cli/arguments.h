@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/sfx_options.h"
+#include "common/ciphers.h"
 #include "engine/split_job.h"
 
 enum class Command { Split, Join, Info, Verify, Repair };
@@ -32,7 +33,7 @@ struct CliArguments {
     std::optional<std::string> baseName;
     std::optional<std::string> passwordFile;
     bool encrypt = false;
-    bool strongCipher = true;  // --cipher strong (the default) or simple
+    uint8_t cipher = kCipherStrong;  // --cipher strong (the default) or simple
     bool compress = false;
     bool keepExtension = false;
     bool selfJoining = false;

@@ -71,9 +71,7 @@ public:
     bool DeleteSourceAfterSplit() override { return m_arguments.deleteSource; }
     bool DeletePiecesAfterJoin() override { return m_arguments.deletePieces; }
     // --cipher: strong unless the simple one is asked for.
-    bool SimpleCipherChecked() override { return !m_arguments.strongCipher; }
-    bool BlowfishCipherChecked() override { return false; }
-    bool StrongCipherChecked() override { return m_arguments.strongCipher; }
+    uint8_t CipherChosen() override { return m_arguments.cipher; }
     std::string RecoveryPercentText() override { return m_arguments.recoveryText; }
     bool BufferFollowsPieceSize() override { return !m_arguments.bufferKbText; }
 

@@ -4,6 +4,7 @@
 #include "common/piece_names.h"
 #include "common/printable.h"
 #include "common/text_rule.h"
+#include "engine/cipher/cipher.h"
 #include "engine/job_report.h"
 #include "engine/join/output_name.h"
 #include "engine/messages.h"
@@ -38,7 +39,8 @@ std::string BuildFileInfoText(const FileInfoRecord& record) {
     text += "Total size:\t\t" + std::to_string(MegabytesShown(record.originalSize)) + " MBs\n";
     text += std::string("Encrypted?\t\t") + YesNo(record.encrypted) + "\n";
     text += std::string("Compressed?\t\t") + YesNo(record.compressed) + "\n";
-    text += std::string("CRC check?\t\t") + YesNo(record.crcEnabled) + "\n";
+    const Cipher* cipher = CipherOf(record);
+    text += std::string("CRC check?\t\t") + (cipher ? cipher->ChecksumShown(record) : YesNo(record.crcEnabled)) + "\n";
     return text;
 }
 

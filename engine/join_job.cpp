@@ -10,15 +10,13 @@
 #include "common/file_info.h"
 #include "common/paths.h"
 #include "common/piece_names.h"
-#include "common/text_rule.h"
+#include "engine/cipher/join_key.h"
 #include "engine/destination.h"
 #include "engine/job_entry.h"
 #include "engine/job_report.h"
 #include "engine/join/join_output.h"
 #include "engine/join/join_run.h"
 #include "engine/join/join_stream.h"
-#include "engine/join/sealed_start.h"
-#include "engine/join/stream_start.h"
 #include "engine/join/wait_for_piece.h"
 #include "engine/messages.h"
 #include "engine/recovery_data.h"
@@ -99,11 +97,10 @@ JobOutcome TakeStream(JoinContext& context, JoinFiles& files, int32_t pieceCount
     return JobOutcome::Succeeded;
 }
 
-std::unique_ptr<StreamDecoder> MakeDecoder(const BufferAndRate& chunk, const FileInfoRecord& record,
-                                           const SecretString& key, unsigned threads,
-                                           const strong::SetCipher* cipher = nullptr) {
+std::unique_ptr<StreamDecoder> MakeDecoder(const BufferAndRate& chunk, const FileInfoRecord& record, CipherKey* key,
+                                           unsigned threads) {
     try {
-        return MakeStreamDecoder(chunk.bufferBytes, StreamFormatOf(record), key, WorkerCount(threads), cipher);
+        return MakeStreamDecoder(chunk.bufferBytes, StreamFormatOf(record), key, WorkerCount(threads));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -164,14 +161,14 @@ JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
     FileInfoRecord& record = scope.record;
     const bool readOk = SerializeFileInfo(&files.piece, source, record, false, RecordTexts::Skip);
     if (!RecordIsValid(readOk, record)) return ShowJobError(prompter, msg::kIncorrectInputFile);
-    {
-        std::string refusal;
-        const JobOutcome believed = CheckStreamStart(files.piece, source, files.firstPieceBytes, record, refusal);
-        if (believed != JobOutcome::Succeeded) return ShowJobError(prompter, refusal, believed);
-    }
+    StreamStart start{files.piece, source, files.firstPieceBytes};
+    const Cipher* cipher = nullptr;
+    std::string refusal;
+    const JobOutcome believed = ReadStreamCipher(start, record, cipher, refusal);
+    if (believed != JobOutcome::Succeeded) return ShowJobError(prompter, refusal, believed);
 
     SecretString password;
-    if (record.encrypted || IsSealed(record)) {
+    if (AsksPassword(record)) {
         // Cancelled: nothing to say, nothing created.
         const PasswordReply reply = prompter.AskPassword(password);
         if (reply != PasswordReply::Given) return OutcomeOf(reply);
@@ -180,9 +177,9 @@ JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
     files.verifyOnly = verifyOnly;
     if (toFolder) {
         const OutputName name = OutputNameForStored(FixedText(record.originalName));
-        const char* refusal = nullptr;
-        const auto outputPath = OutputPath(folder, name, record, source, refusal);
-        if (!outputPath) return ShowJobError(prompter, refusal);
+        const char* refused = nullptr;
+        const auto outputPath = OutputPath(folder, name, record, source, refused);
+        if (!outputPath) return ShowJobError(prompter, refused);
         files.outputPath = *outputPath;
         // The name written is the name said: never a surprise.
         if (name.replaced) {
@@ -195,25 +192,13 @@ JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
     // never larger than the set can fill, whatever the buffer size asked.
     BufferAndRate chunk = *buffer;
     chunk.bufferBytes = ChunkBytesFor(buffer->bufferBytes, record.originalSize);
-    // The key from the bytes the text rule stores; where the set can tell
-    // a wrong key (its checksum), the password's other form gets one more
-    // pass, for sets written before every program followed the rule. A
-    // stream cannot take its bytes back, so it has the one pass, and so
-    // has a strong set, whose chunks authenticate.
-    const SecretString stored = StoredPassword(password);
-    std::unique_ptr<strong::SetCipher> cipher;
-    if (IsSealed(record)) {
-        cipher = std::make_unique<strong::SetCipher>();
-        context.progress.SetStatus(msg::kStatusInitializing);
-        std::string refusal;
-        const JobOutcome opened =
-            OpenSealedSet(files.piece, source, files.firstPieceBytes, stored, record, *cipher, refusal);
-        if (opened != JobOutcome::Succeeded) return ShowJobError(prompter, refusal, opened);
-    }
-    std::optional<SecretString> otherKey;
-    if (record.encrypted && record.crcEnabled && !toStream && !cipher) otherKey = OtherPasswordForm(password);
-    files.holdMismatch = otherKey.has_value();
-    std::unique_ptr<StreamDecoder> decoder = MakeDecoder(chunk, record, stored, context.threads, cipher.get());
+    // A stream cannot take its bytes back, so it has the one pass.
+    JoinKeys keys;
+    const JobOutcome keyed =
+        MakeJoinKeys(cipher, password, record, !toStream, start, &context.progress, keys, refusal);
+    if (keyed != JobOutcome::Succeeded) return ShowJobError(prompter, refusal, keyed);
+    files.holdMismatch = keys.otherForm.has_value();
+    std::unique_ptr<StreamDecoder> decoder = MakeDecoder(chunk, record, keys.key.get(), context.threads);
     if (!decoder) return ShowJobError(prompter, msg::kJoinNoMemory, JobOutcome::Failed);
 
     if (toFolder || toStream) {
@@ -225,7 +210,8 @@ JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
     if (!files.mismatchHeld) return outcome;
 
     files.holdMismatch = files.mismatchHeld = false;
-    decoder = MakeDecoder(chunk, record, *otherKey, context.threads);
+    const std::unique_ptr<CipherKey> otherKey = OtherFormKey(cipher, keys, record, start);
+    decoder = MakeDecoder(chunk, record, otherKey.get(), context.threads);
     if (!decoder) return ShowJobError(prompter, msg::kJoinNoMemory, JobOutcome::Failed);
     if (!StartOver(files, source)) return ShowJobError(prompter, msg::kJoinWriteFailed, JobOutcome::WriteFailed);
     return RunPieceLoop(context, record, chunk, *decoder, files);

@@ -79,12 +79,12 @@ bool FillRecord(SplitContext& c, const SplitPlan& plan, uint32_t crc, FileInfoRe
     // The cipher the copy applies, whatever the Options page offers: a set
     // recorded as Blowfish but XORed could never be joined.
     // A set that is not encrypted records the simple one, as always.
-    record.cipherKind = plan.Sealed() ? kCipherStrong : kCipherXor;
+    record.cipherKind = plan.encrypt ? plan.cipher->Kind() : kCipherXor;
     SetFixedText(record.originalName, StoredText(plan.recordedName));
     record.dataStart = 0;
     record.crcEnabled = plan.crcDisabled ? 0 : 1;
     // A checksum that an older reader checks and fails.
-    if (plan.Sealed()) {
+    if (plan.encrypt && plan.cipher->Authenticates()) {
         record.crcEnabled = 1;
         record.originalCrc = strong::DecoyChecksum();
     }
@@ -155,10 +155,10 @@ public:
     // `beforeEnd` runs once the source is read, before the last piece
     // closes: the record's final numbers, the strong cipher's end chunk.
     CopyLoop(SplitContext& c, const SplitPlan& plan, SplitBuffers& buffers, platform::File& source,
-             PieceWriter& writer, unsigned workers, const StreamSeal* seal,
+             PieceWriter& writer, unsigned workers, CipherKey* key,
              std::function<PieceStep(const CopyLoop&)> beforeEnd)
         : m_c(c), m_plan(plan), m_buffers(buffers), m_source(source), m_writer(writer), m_workers(workers),
-          m_seal(seal), m_beforeEnd(std::move(beforeEnd)), m_throttle(plan.bufferBytes, plan.rate, c.sleep) {}
+          m_key(key), m_seal(key ? key->Chunks() : nullptr), m_beforeEnd(std::move(beforeEnd)), m_throttle(plan.bufferBytes, plan.rate, c.sleep) {}
 
     JobOutcome Run() {
         if (m_plan.fromStream) {
@@ -169,7 +169,7 @@ public:
         const JobState& job = m_c.page.Job();
         // Reading the next buffers overlaps writing this one, and the
         // workers compress the blocks of the buffers read ahead.
-        SplitSource stream(m_source, m_plan, m_buffers, m_workers, m_seal);
+        SplitSource stream(m_source, m_plan, m_buffers, m_workers, m_key);
         for (;;) {
             if (!job.Running()) return JobOutcome::Stopped;
             size_t n = 0;
@@ -244,6 +244,7 @@ private:
     platform::File& m_source;
     PieceWriter& m_writer;
     const unsigned m_workers;
+    CipherKey* m_key;
     const StreamSeal* m_seal;
     std::function<PieceStep(const CopyLoop&)> m_beforeEnd;
     Throttle m_throttle;
@@ -276,14 +277,14 @@ JobOutcome CompleteRecord(const SplitPlan& plan, const CopyLoop& loop, FileInfoR
     return OutcomeOf(writer.CompleteRecord());
 }
 
-// The strong cipher's key and header, made before any piece: a split that
-// cannot have the derivation's memory leaves nothing behind.
-JobOutcome PrepareSeal(SplitContext& c, const SplitPlan& plan, const FileInfoRecord& record,
-                       std::unique_ptr<StreamSeal>& seal) {
-    if (!plan.Sealed()) return JobOutcome::Succeeded;
-    c.progress.SetStatus(msg::kStatusInitializing);
-    seal = MakeStreamSeal(plan.password, record);
-    return seal ? JobOutcome::Succeeded : ShowJobError(c.prompter, msg::kSplitNoMemory, JobOutcome::Failed);
+// The cipher's key (and a strong set's header), made before any piece: a
+// split that cannot have the derivation's memory leaves nothing behind.
+JobOutcome PrepareKey(SplitContext& c, const SplitPlan& plan, const FileInfoRecord& record,
+                      std::unique_ptr<CipherKey>& key) {
+    if (!plan.encrypt) return JobOutcome::Succeeded;
+    if (plan.OwnChunks()) c.progress.SetStatus(msg::kStatusInitializing);
+    key = plan.cipher->SplitKey(plan.password, record);
+    return key ? JobOutcome::Succeeded : ShowJobError(c.prompter, msg::kSplitNoMemory, JobOutcome::Failed);
 }
 
 JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record) {
@@ -294,7 +295,7 @@ JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record) {
     if (!recoveryPercent) return JobOutcome::RefusedInput;
     // Before anything is written, so a refusal leaves nothing behind.
     const unsigned workers = WorkerCount(c.threads);
-    const StreamLayout layout{plan->compress, plan->Sealed()};
+    const StreamLayout layout{plan->compress, plan->OwnChunks()};
     std::optional<SplitBuffers> buffers =
         AllocateSplitBuffers(plan->readBytes, layout, SplitSlots(plan->readBytes, layout, workers),
                              c.bufferLimitBytes);
@@ -326,9 +327,10 @@ JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record) {
 
     InitFileInfo(record);
     if (!FillRecord(c, *plan, crc, record)) return JobOutcome::RefusedInput;
-    std::unique_ptr<StreamSeal> seal;
-    const JobOutcome sealed = PrepareSeal(c, *plan, record, seal);
-    if (sealed != JobOutcome::Succeeded) return sealed;
+    std::unique_ptr<CipherKey> key;
+    const JobOutcome keyed = PrepareKey(c, *plan, record, key);
+    if (keyed != JobOutcome::Succeeded) return keyed;
+    const StreamSeal* seal = key ? key->Chunks() : nullptr;
     if (plan->selfJoining) {
         JobOutcome stub = WriteStub(c, *plan, record, written);
         if (stub != JobOutcome::Succeeded) return stub;
@@ -348,7 +350,7 @@ JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record) {
         const std::vector<uint8_t> end = SealEndChunk(*seal, copy.ChunksSealed(), record);
         return writer.WriteUnit(end.data(), end.size());
     };
-    CopyLoop loop(c, *plan, *buffers, source, writer, workers, seal.get(), beforeEnd);
+    CopyLoop loop(c, *plan, *buffers, source, writer, workers, key.get(), beforeEnd);
     JobOutcome copied = loop.Run();
     if (copied != JobOutcome::Succeeded) return copied;
     // Stop pressed during the last buffer: the set is complete, but the

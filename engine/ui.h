@@ -68,12 +68,10 @@ public:
     virtual bool CrcChecksDisabled() = 0;
     virtual bool DeleteSourceAfterSplit() = 0;
     virtual bool DeletePiecesAfterJoin() = 0;
-    // The cipher choice. The split applies the strong cipher when it is
-    // chosen, else the simple one (also for the Blowfish choice, which no
-    // split can write).
-    virtual bool SimpleCipherChecked() = 0;
-    virtual bool BlowfishCipherChecked() = 0;
-    virtual bool StrongCipherChecked() = 0;
+    // The cipher chosen, as the kind a record stores (common/ciphers.h).
+    // The split applies it when it can write it, else the simple one (the
+    // Blowfish choice: no split writes it).
+    virtual uint8_t CipherChosen() = 0;
     // "Recovery data (%)": 0 (none) to 100; views without the field have none.
     virtual std::string RecoveryPercentText() { return "0"; }
     // True when the buffer size is nobody's choice (the command line without

@@ -33,10 +33,9 @@ public:
           m_pieceLimit(files.firstPieceBytes) {
         const StreamFormat format = StreamFormatOf(record);
         // Raw bytes need no trip through our buffer.
-        m_sealed = IsSealed(format);
-        m_direct = !files.verifyOnly && !files.toStream && !format.compressed && !m_sealed &&
-                   (!format.encrypted || (format.cipherKind != kCipherBlowfish && format.cipherKind != kCipherXor));
-        m_blowfish = format.encrypted && format.cipherKind == kCipherBlowfish;
+        m_strong = format.OwnChunks();
+        m_direct = !files.verifyOnly && !files.toStream && !format.compressed && !format.cipher;
+        m_pauseAfterChunk = format.cipher && format.cipher->PausesAfterChunk();
     }
 
     JobOutcome Run();
@@ -44,10 +43,10 @@ public:
 private:
     bool Running() const { return m_walk.Running(); }
     bool Checking() const { return m_files.partial && m_files.partial->Checking(); }
-    // A sealed set ends with its end chunk, which binds the recorded size:
+    // A strong set ends with its end chunk, which binds the recorded size:
     // a size read from the record alone would let a cut set pass as whole.
-    bool Rebuilt() const { return m_sealed ? m_endOfSet : m_written == m_record.originalSize; }
-    PieceEnd EndOfSealedSet();
+    bool Rebuilt() const { return m_strong ? m_endOfSet : m_written == m_record.originalSize; }
+    PieceEnd EndOfStrongSet();
     PieceEnd CopyPiece() { return m_direct ? CopyDirect() : CopyDecoded(); }
     PieceEnd CopyDecoded();
     PieceEnd CopyDirect();
@@ -64,8 +63,8 @@ private:
     StreamDecoder& m_decoder;
     JoinFiles& m_files;
     bool m_direct = false;
-    bool m_blowfish = false;
-    bool m_sealed = false;
+    bool m_pauseAfterChunk = false;
+    bool m_strong = false;
     bool m_endOfSet = false;
     uint64_t m_written = 0;
     uint64_t m_read = 0;
@@ -84,7 +83,7 @@ private:
 constexpr uint64_t kDirectCopyBytes = uint64_t{8} << 20;
 
 JobOutcome PieceLoop::Run() {
-    if (m_record.originalSize == 0 && !m_sealed) return EndSteps();
+    if (m_record.originalSize == 0 && !m_strong) return EndSteps();
 
     m_pieceName = m_files.firstPiecePath;
     for (;;) {
@@ -142,13 +141,13 @@ PieceEnd PieceLoop::CopyDecoded() {
         if (!Running()) return PieceEnd::Stopped;
         Account(m_decoder.ChunkLength(), m_decoder.Consumed());
         if (!m_decoder.Decode()) return PieceEnd::Damaged;
-        if (m_blowfish) m_walk.PauseAfterBlowfishChunk();
-        // A sealed set is never trimmed: more than the recorded size is damage.
-        if (m_sealed && m_decoder.Length() > m_record.originalSize - m_written) return PieceEnd::Damaged;
+        if (m_pauseAfterChunk) m_walk.PauseAfterBlowfishChunk();
+        // A strong set is never trimmed: more than the recorded size is damage.
+        if (m_strong && m_decoder.Length() > m_record.originalSize - m_written) return PieceEnd::Damaged;
         if (!WriteTrimmed(m_decoder.Data(), m_decoder.Length())) return PieceEnd::WriteFailed;
         m_walk.ChunkWritten(m_written);
-        if (m_sealed && m_decoder.EndOfSet()) return EndOfSealedSet();
-        if (!m_sealed && m_written == m_record.originalSize) return PieceEnd::Complete;
+        if (m_strong && m_decoder.EndOfSet()) return EndOfStrongSet();
+        if (!m_strong && m_written == m_record.originalSize) return PieceEnd::Complete;
         m_chunkOffset += m_decoder.Consumed();
         if (m_pieceRead >= m_pieceLimit) return PieceEnd::Exhausted;
         status = m_decoder.ReadChunk(m_files.piece, m_pieceLimit - m_pieceRead);
@@ -203,7 +202,7 @@ PieceEnd PieceLoop::CopyDirect() {
 
 // The end chunk opened: the size it binds is what was written, and nothing
 // follows it in the piece.
-PieceEnd PieceLoop::EndOfSealedSet() {
+PieceEnd PieceLoop::EndOfStrongSet() {
     m_endOfSet = true;
     if (m_written != m_record.originalSize) return PieceEnd::Damaged;
     m_chunkOffset += m_decoder.Consumed();
@@ -241,9 +240,9 @@ JobOutcome PieceLoop::Fail(const std::string& text, JobOutcome outcome) {
 }
 
 // The join says the set is damaged; a verification, and the join of a
-// sealed set (whose every chunk is checked), also say where.
+// strong set (whose every chunk is checked), also say where.
 JobOutcome PieceLoop::Damaged() {
-    if (!m_files.verifyOnly && !m_sealed) return Fail(msg::kJoinDamaged, JobOutcome::DamagedSet);
+    if (!m_files.verifyOnly && !m_strong) return Fail(msg::kJoinDamaged, JobOutcome::DamagedSet);
     return Fail(DamagedAtMessage(m_pieceName, m_chunkOffset), JobOutcome::DamagedSet);
 }
 
@@ -309,7 +308,8 @@ JobOutcome JoinWalk::VerifyEndSteps(uint32_t crc) {
     ReportProgress(m_context.progress, m_progress, m_record.originalSize, m_record.originalSize);
     // A strong set's chunks were each authenticated; its recorded checksum
     // is there for older readers only.
-    if (IsSealed(m_record)) {
+    const Cipher* cipher = CipherOf(m_record);
+    if (cipher && cipher->Authenticates()) {
         m_context.prompter.Message(msg::kSetVerified, msg::kSuccess, kStyleOk | kIconInformation);
         return JobOutcome::Succeeded;
     }
@@ -346,7 +346,7 @@ JobOutcome JoinWalk::EndSteps(uint32_t crc) {
     ReportProgress(m_context.progress, m_progress, m_record.originalSize, m_record.originalSize);
 
     bool matches = true;
-    if (m_record.crcEnabled && !IsSealed(m_record)) {
+    if (ChecksumChecked(m_record)) {
         // A stream cannot be read back: its checksum was taken on the way.
         matches = m_files.toStream ? (crc ^ 0xFFFFFFFFu) == m_record.originalCrc : Verify();
         if (!Running()) return JobOutcome::Stopped;

@@ -5,33 +5,22 @@
 
 #include "common/little_endian.h"
 #include "common/lzo_block.h"
-#include "common/md5.h"
-
-bool IsSealed(const StreamFormat& format) { return format.cipherKind == kCipherStrong; }
-bool IsSealed(const FileInfoRecord& record) { return IsSealed(StreamFormatOf(record)); }
 
 StreamFormat StreamFormatOf(const FileInfoRecord& record) {
     StreamFormat format;
     format.compressed = record.compressed != 0;
-    format.encrypted = record.encrypted != 0;
-    format.cipherKind = record.cipherKind;
+    format.cipher = CipherOf(record);
     return format;
 }
 
-StreamDecoder::StreamDecoder(uint32_t bufferBytes, const StreamFormat& format, const SecretString& password,
-                             unsigned workers, const strong::SetCipher* cipher)
+StreamDecoder::StreamDecoder(uint32_t bufferBytes, const StreamFormat& format, CipherKey* key, unsigned workers)
     : m_bufferBytes(bufferBytes),
       m_format(format),
-      m_password(password),
-      // Only a Blowfish set needs the key; its schedule is the costly part
-      // of starting a small join.
-      m_key(format.encrypted && format.cipherKind == kCipherBlowfish
-                ? BlowfishSetKey(PasswordDigest(password.c_str()).data(), 16)
-                : BlowfishKey{}),
-      m_cipher(cipher) {
+      m_key(format.cipher ? key : nullptr),
+      m_strong(m_key ? m_key->Chunks() : nullptr) {
     // A compressed set reads one block at a time, whatever the buffer size;
-    // a sealed set one chunk.
-    if (IsSealed(format)) {
+    // a strong set one chunk.
+    if (format.OwnChunks()) {
         m_readCapacity = size_t{format.compressed ? strong::kMaxSealedBytes : strong::kChunkBytes + strong::kTagBytes} + 1;
     } else {
         m_readCapacity = size_t{format.compressed ? kMaxPackedBytes : bufferBytes} + 1;
@@ -52,11 +41,9 @@ StreamDecoder::StreamDecoder(uint32_t bufferBytes, const StreamFormat& format, c
     if (m_hasBuffers && PoolUnpacks()) m_pool = std::make_unique<WorkerPool>(workers);
 }
 
-std::unique_ptr<StreamDecoder> MakeStreamDecoder(uint32_t bufferBytes, const StreamFormat& format,
-                                                 const SecretString& password, unsigned workers,
-                                                 const strong::SetCipher* cipher) {
-    std::unique_ptr<StreamDecoder> decoder(
-        new (std::nothrow) StreamDecoder(bufferBytes, format, password, workers, cipher));
+std::unique_ptr<StreamDecoder> MakeStreamDecoder(uint32_t bufferBytes, const StreamFormat& format, CipherKey* key,
+                                                 unsigned workers) {
+    std::unique_ptr<StreamDecoder> decoder(new (std::nothrow) StreamDecoder(bufferBytes, format, key, workers));
     if (decoder && !decoder->HasBuffers()) decoder.reset();
     return decoder;
 }
@@ -65,10 +52,9 @@ StreamDecoder::~StreamDecoder() {
     if (m_pool) m_pool->Stop();
 }
 
-// Decompression and Blowfish work on a chunk alone; the XOR cipher's
-// position runs on from chunk to chunk, so it stays in order.
+// Decompression works on a chunk alone, and so do the ciphers that say so.
 bool StreamDecoder::PoolUnpacks() const {
-    return m_format.compressed || IsSealed(m_format) || (m_format.encrypted && m_format.cipherKind == kCipherBlowfish);
+    return m_format.compressed || (m_format.cipher && m_format.cipher->DecodesChunksAlone());
 }
 
 ChunkStatus StreamDecoder::ReadChunk(platform::File& piece, uint64_t available) {
@@ -120,8 +106,8 @@ void StreamDecoder::ReadAhead() {
 void StreamDecoder::ReadInto(Chunk& chunk) {
     chunk.chunkLength = 0;
     chunk.consumed = 0;
-    if (IsSealed(m_format)) {
-        chunk.status = ReadSealed(chunk);
+    if (m_format.OwnChunks()) {
+        chunk.status = ReadStrong(chunk);
     } else {
         chunk.status = m_format.compressed ? ReadBlock(chunk) : ReadPlain(chunk);
     }
@@ -163,7 +149,7 @@ ChunkStatus StreamDecoder::ReadBlock(Chunk& chunk) {
 
 // The length field, then the chunk it gives; nothing is read past the end
 // chunk but the one byte that shows a set extended beyond it.
-ChunkStatus StreamDecoder::ReadSealed(Chunk& chunk) {
+ChunkStatus StreamDecoder::ReadStrong(Chunk& chunk) {
     if (m_available == 0) return ChunkStatus::End;
     if (m_pastEnd) {
         uint8_t probe = 0;
@@ -180,7 +166,7 @@ ChunkStatus StreamDecoder::ReadSealed(Chunk& chunk) {
     if (got < sizeof field) return ChunkStatus::Damaged;
 
     chunk.index = m_nextChunk++;
-    const uint32_t sealed = strong::SealedLength(m_cipher->key, chunk.index, field, chunk.end);
+    const uint32_t sealed = strong::SealedLength(m_strong->key, chunk.index, field, chunk.end);
     if (sealed < strong::kTagBytes || sealed >= m_readCapacity || sealed > m_available - sizeof field)
         return ChunkStatus::Damaged;
     const size_t body = m_piece->Read(chunk.read.get(), sealed);
@@ -209,7 +195,7 @@ StreamDecoder::Unpacked StreamDecoder::Open(Chunk& chunk) const {
     Unpacked result;
     result.ok = false;
     uint8_t* bytes = chunk.read.get();
-    if (!strong::Open(m_cipher->key, m_cipher->binding, chunk.index, chunk.end, bytes, chunk.chunkLength, bytes))
+    if (!strong::Open(m_strong->key, m_strong->binding, chunk.index, chunk.end, bytes, chunk.chunkLength, bytes))
         return result;
     const uint32_t length = chunk.chunkLength - static_cast<uint32_t>(strong::kTagBytes);
     if (chunk.end || !m_format.compressed) {
@@ -228,7 +214,7 @@ StreamDecoder::Unpacked StreamDecoder::Open(Chunk& chunk) const {
 
 // On a worker: touches nothing but the chunk and the (read-only) key.
 StreamDecoder::Unpacked StreamDecoder::Unpack(Chunk& chunk) const {
-    if (IsSealed(m_format)) return Open(chunk);
+    if (m_format.OwnChunks()) return Open(chunk);
     Unpacked result;
     result.data = chunk.read.get();
     result.length = chunk.chunkLength;
@@ -237,7 +223,7 @@ StreamDecoder::Unpacked StreamDecoder::Unpack(Chunk& chunk) const {
         result = Inflate(result.data, result.length, chunk);
         if (!result.ok) return result;
     }
-    if (m_format.encrypted && m_format.cipherKind == kCipherBlowfish) BlowfishDecryptBuffer(m_key, result.data, result.length);
+    if (m_key && m_format.cipher->DecodesChunksAlone()) m_key->Decode(result.data, result.length);
     return result;
 }
 
@@ -252,16 +238,10 @@ bool StreamDecoder::Decode() {
     }
     if (!unpacked.ok) return false;
     m_endOfSet = unpacked.end;
-    if (m_format.encrypted && !IsSealed(m_format)) Decipher(unpacked.data, unpacked.length);
+    // The rest of the cipher, in stream order.
+    if (m_key && !m_format.cipher->DecodesChunksAlone()) m_key->Decode(unpacked.data, unpacked.length);
     m_data = unpacked.data;
     m_length = unpacked.length;
     return true;
 }
 
-// Blowfish was undone on the worker.
-void StreamDecoder::Decipher(uint8_t* bytes, uint32_t length) {
-    if (m_format.cipherKind == kCipherXor && !m_password.empty()) {
-        m_xorPosition = XorCipherApply(m_xorPosition, m_password.c_str(), bytes, length);
-    }
-    // Any other kind leaves the bytes as they are.
-}

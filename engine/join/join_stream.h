@@ -1,5 +1,5 @@
 // The data stream of a piece set as the joiners read it: one chunk at a
-// time (a buffer of raw bytes, one compressed block, or one sealed chunk of
+// time (a buffer of raw bytes, one compressed block, or one chunk of
 // the strong cipher), then turned back into the original bytes
 // (decompressed, then decrypted; or opened, then decompressed). Chunks are read
 // ahead within the piece and unpacked on a pool of workers; they come out
@@ -12,45 +12,39 @@
 #include <string>
 #include <vector>
 
-#include "common/ciphers.h"
 #include "common/file_info.h"
 #include "common/io_buffer.h"
-#include "common/secret_string.h"
 #include "common/strong_cipher.h"
+#include "engine/cipher/cipher.h"
 #include "engine/worker_pool.h"
 #include "platform/platform.h"
 
 struct StreamFormat {
     bool compressed = false;
-    bool encrypted = false;
-    uint8_t cipherKind = kCipherXor;
+    const Cipher* cipher = nullptr;  // none: the bytes as they are
+    // The cipher frames the stream in chunks of its own.
+    bool OwnChunks() const { return cipher && cipher->StreamFraming() == Framing::OwnChunks; }
 };
 
 StreamFormat StreamFormatOf(const FileInfoRecord& record);
-// A set of the strong cipher. Its kind alone says so: the encrypted flag
-// is bound into its chunks, so a record that denies it fails to open.
-bool IsSealed(const StreamFormat& format);
-bool IsSealed(const FileInfoRecord& record);
 
 enum class ChunkStatus {
     Data,        // a chunk was read
     End,         // the piece holds no more data
     Damaged,     // block header cut short, packed length out of range, block cut short;
-                 // a sealed chunk's length out of range, or bytes after its end chunk
+                 // a strong chunk's length out of range, or bytes after its end chunk
     ReadFailed,  // the file reported a read error
 };
 
 class StreamDecoder {
 public:
     // Buffers for reads of `bufferBytes`; the read buffer also holds the
-    // largest packed block, so every block a split can write fits. Builds
-    // the Blowfish key from `password` (empty when the set is not
-    // encrypted). `workers` unpack the chunks read ahead. A sealed set's
-    // chunks open with `cipher` (its key, from the header the caller has
-    // read). Without the memory for its buffers it has none (HasBuffers)
-    // and must not be used; MakeStreamDecoder checks that.
-    StreamDecoder(uint32_t bufferBytes, const StreamFormat& format, const SecretString& password,
-                  unsigned workers = 1, const strong::SetCipher* cipher = nullptr);
+    // largest packed block, so every block a split can write fits. `key`
+    // decodes the format's cipher (the caller made it; none without one).
+    // `workers` unpack the chunks read ahead. Without the memory for its
+    // buffers it has none (HasBuffers) and must not be used;
+    // MakeStreamDecoder checks that.
+    StreamDecoder(uint32_t bufferBytes, const StreamFormat& format, CipherKey* key, unsigned workers = 1);
     bool HasBuffers() const { return m_hasBuffers; }
     // Stops the workers before the buffers go.
     ~StreamDecoder();
@@ -73,9 +67,9 @@ public:
     size_t ScratchBytes() const { return m_readCapacity; }
 
     // Decompresses and decrypts the chunk just read; false when the block
-    // does not decompress or the sealed chunk does not open.
+    // does not decompress or the strong chunk does not open.
     bool Decode();
-    // The chunk just decoded was a sealed set's end chunk: nothing follows.
+    // The chunk just decoded was a strong set's end chunk: nothing follows.
     bool EndOfSet() const { return m_endOfSet; }
     const uint8_t* Data() const { return m_data; }
     uint32_t Length() const { return m_length; }
@@ -93,7 +87,7 @@ private:
         ChunkStatus status = ChunkStatus::End;
         uint32_t chunkLength = 0;
         uint64_t consumed = 0;
-        uint64_t index = 0;  // a sealed chunk's number, and whether it says it ends the set
+        uint64_t index = 0;  // a strong chunk's number, and whether it says it ends the set
         bool end = false;
         WorkerPool::Result<Unpacked> unpack;
     };
@@ -103,22 +97,18 @@ private:
     void ReadInto(Chunk& chunk);
     ChunkStatus ReadPlain(Chunk& chunk);
     ChunkStatus ReadBlock(Chunk& chunk);
-    ChunkStatus ReadSealed(Chunk& chunk);
+    ChunkStatus ReadStrong(Chunk& chunk);
     Unpacked Unpack(Chunk& chunk) const;
     Unpacked Inflate(uint8_t* packed, uint32_t length, Chunk& chunk) const;
     Unpacked Open(Chunk& chunk) const;
-    void Decipher(uint8_t* bytes, uint32_t length);
 
-    // Blowfish pads the last block of a chunk with up to 7 zero bytes.
-    static constexpr uint32_t kCipherSpare = 7;
+    static constexpr uint32_t kCipherSpare = CipherKey::kDecodeSpare;
 
     uint32_t m_bufferBytes;
     StreamFormat m_format;
-    SecretString m_password;
-    BlowfishKey m_key;
-    unsigned m_xorPosition = 0;
+    CipherKey* m_key;
     size_t m_readCapacity = 0;
-    const strong::SetCipher* m_cipher;
+    const strong::SetCipher* m_strong;
     uint64_t m_nextChunk = 0;  // the reading thread's
     bool m_pastEnd = false;    // the end chunk is read
     bool m_endOfSet = false;
@@ -143,6 +133,5 @@ private:
 // A decoder with all its buffers, or none when the memory for them cannot
 // be had (the join reports that). Its few small allocations besides still
 // throw std::bad_alloc where the program has exceptions.
-std::unique_ptr<StreamDecoder> MakeStreamDecoder(uint32_t bufferBytes, const StreamFormat& format,
-                                                 const SecretString& password, unsigned workers = 1,
-                                                 const strong::SetCipher* cipher = nullptr);
+std::unique_ptr<StreamDecoder> MakeStreamDecoder(uint32_t bufferBytes, const StreamFormat& format, CipherKey* key,
+                                                 unsigned workers = 1);

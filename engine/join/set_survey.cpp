@@ -1,6 +1,6 @@
 #include "engine/join/set_survey.h"
 
-#include "common/ciphers.h"
+#include "engine/cipher/cipher.h"
 #include "common/little_endian.h"
 #include "common/lzo_block.h"
 #include "common/piece_names.h"
@@ -38,9 +38,11 @@ std::optional<uint64_t> UnpackedBytes(const std::string& path, uint64_t start, u
 }
 
 // Whether the stream's own bytes (plain, or its block headers) can be read
-// without the password: the old ciphers leave them so.
+// without the password: a cipher that works in place leaves them so.
 bool StreamReadable(const FileInfoRecord& record) {
-    return !record.encrypted || record.cipherKind == kCipherXor || record.cipherKind == kCipherBlowfish;
+    if (!record.encrypted) return true;
+    const Cipher* cipher = CipherOf(record);
+    return cipher && cipher->StreamFraming() == Framing::InPlace;
 }
 
 }  // namespace

@@ -10,13 +10,12 @@
 #include "common/paths.h"
 #include "common/piece_names.h"
 #include "common/text_rule.h"
+#include "engine/cipher/join_key.h"
 #include "engine/job_report.h"
 #include "engine/join/join_output.h"
 #include "engine/join/join_run.h"
 #include "engine/join/join_stream.h"
 #include "engine/join/output_name.h"
-#include "engine/join/sealed_start.h"
-#include "engine/join/stream_start.h"
 #include "engine/join_job.h"
 #include "engine/messages.h"
 #include "engine/throttle.h"
@@ -80,7 +79,7 @@ private:
     StubJoinResult Refuse(const std::string& text, JobOutcome outcome);
     // One walk over the stream with `key`; its outcome in m_result.
     bool OpenOwnStream();
-    void Pass(const SecretString& key, const strong::SetCipher* cipher);
+    void Pass(CipherKey* key);
     JobOutcome OpenOutput(const std::string& output, const SetPieces& set);
     void Sleep(unsigned milliseconds);
 
@@ -141,36 +140,29 @@ StubJoinResult Walk::Run(const SecretString& password) {
         return Refuse(msg::kJoinDamaged, JobOutcome::DamagedSet);
     m_files.firstPiecePath = m_ownPath;
     m_files.firstPieceBytes = ownSize - m_record.recordLength - m_record.dataStart;
-    const SecretString stored = StoredPassword(password);
     if (!OpenOwnStream()) return m_result;
-    std::string refusal;
-    const JobOutcome believed = CheckStreamStart(m_files.piece, m_ownPath, m_files.firstPieceBytes, m_record, refusal);
-    if (believed != JobOutcome::Succeeded) return Refuse(refusal, believed);
 
-    if (IsSealed(m_record)) {
-        // A wrong password is said before the output exists; the chunks
-        // authenticate, so the stored form has the one pass.
-        const std::unique_ptr<strong::SetCipher> cipher = std::make_unique<strong::SetCipher>();
-        const JobOutcome opened =
-            OpenSealedSet(m_files.piece, m_ownPath, m_files.firstPieceBytes, stored, m_record, *cipher, refusal);
-        if (opened != JobOutcome::Succeeded) return Refuse(refusal, opened);
-        if (OpenOutput(output, set) != JobOutcome::Succeeded) return m_result;
-        Pass(stored, cipher.get());
-        return m_result;
-    }
+    // As the join does, and before the output exists: the cipher the
+    // stream allows, the stored form's key (a wrong one said now where the
+    // key tells), and where the checksum tells, the other form's next.
+    StreamStart start{m_files.piece, m_ownPath, m_files.firstPieceBytes};
+    const Cipher* cipher = nullptr;
+    std::string refusal;
+    JobOutcome step = ReadStreamCipher(start, m_record, cipher, refusal);
+    JoinKeys keys;
+    if (step == JobOutcome::Succeeded) step = MakeJoinKeys(cipher, password, m_record, true, start, nullptr, keys, refusal);
+    if (step != JobOutcome::Succeeded) return Refuse(refusal, step);
     if (OpenOutput(output, set) != JobOutcome::Succeeded) return m_result;
 
-    // As the join does: the stored form's key first, and where the checksum
-    // tells a wrong key, one pass more with the password's other form.
-    std::optional<SecretString> otherKey;
-    if (m_record.encrypted != 0 && m_record.crcEnabled != 0) otherKey = OtherPasswordForm(password);
-    m_files.holdMismatch = otherKey.has_value();
-    Pass(stored, nullptr);
+    m_files.holdMismatch = keys.otherForm.has_value();
+    Pass(keys.key.get());
     if (!m_files.mismatchHeld) return m_result;
     m_files.holdMismatch = m_files.mismatchHeld = false;
     m_files.read.clear();
     if (!ReopenEmptyOutput(m_files)) return Refuse(msg::kJoinWriteFailed, JobOutcome::WriteFailed);
-    if (OpenOwnStream()) Pass(*otherKey, nullptr);
+    if (!OpenOwnStream()) return m_result;
+    const std::unique_ptr<CipherKey> otherKey = OtherFormKey(cipher, keys, m_record, start);
+    Pass(otherKey.get());
     return m_result;
 }
 
@@ -181,13 +173,13 @@ bool Walk::OpenOwnStream() {
     return false;
 }
 
-// One walk over the pieces with `key` (and a sealed set's `cipher`), from
-// where the program's own file stands.
-void Walk::Pass(const SecretString& key, const strong::SetCipher* cipher) {
+// One walk over the pieces with `key`, from where the program's own file
+// stands.
+void Walk::Pass(CipherKey* key) {
     // No exceptions here (the program is built without them): the decoder
     // says when its buffers cannot be had.
     const std::unique_ptr<StreamDecoder> decoder =
-        MakeStreamDecoder(kStubBufferBytes, StreamFormatOf(m_record), key, WorkerCount(0), cipher);
+        MakeStreamDecoder(kStubBufferBytes, StreamFormatOf(m_record), key, WorkerCount(0));
     if (!decoder) {
         Refuse(msg::kJoinNoMemory, JobOutcome::Failed);
         return;
@@ -218,7 +210,7 @@ JobOutcome Walk::End(uint32_t) {
     const bool closed = m_files.output.Close();
     if (!written || (synced && !closed)) return Fail(msg::kJoinWriteFailed, JobOutcome::WriteFailed);
     if (!synced) return Fail(msg::kJoinSyncFailed, JobOutcome::WriteFailed);
-    if (m_record.crcEnabled != 0 && !IsSealed(m_record)) {
+    if (ChecksumChecked(m_record)) {
         // Read back by a few threads at once, as the join does: one alone
         // reads a cached file far slower than the memory delivers it.
         CCrcChecker checker;

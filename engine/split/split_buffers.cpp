@@ -18,7 +18,7 @@ IoBuffer Obtain(size_t slots, size_t bytes, size_t limit) {
     return buffer;
 }
 
-bool HasUnits(StreamLayout layout) { return layout.compress || layout.sealed; }
+bool HasUnits(StreamLayout layout) { return layout.compress || layout.strong; }
 
 // Every unit of a buffer of B bytes at its worst case.
 size_t PackedBytesFor(uint32_t bufferBytes, StreamLayout layout) {
@@ -40,7 +40,7 @@ uint32_t UnitBytes(StreamLayout layout) { return layout.compress ? kBlockBytes :
 
 size_t UnitRoom(StreamLayout layout, uint32_t n) {
     const size_t body = layout.compress ? kBlockHeaderRoom + PackedCapacity(n) : n;
-    return body + (layout.sealed ? strong::kChunkOverhead : 0);
+    return body + (layout.strong ? strong::kChunkOverhead : 0);
 }
 
 size_t SplitSlots(uint32_t bufferBytes, StreamLayout layout, unsigned workers) {

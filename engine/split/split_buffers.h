@@ -13,7 +13,7 @@
 // the strong cipher, or in compressed blocks each sealed as one chunk.
 struct StreamLayout {
     bool compress = false;
-    bool sealed = false;
+    bool strong = false;
 };
 
 // Each slot starts on a boundary of its own (see io_buffer.h).

@@ -114,10 +114,10 @@ bool ApplyArithmetic(SplitContext& c, SplitPlan& plan, uint64_t total) {
 }
 
 bool ReadOptions(SplitContext& c, SplitPlan& plan) {
-    plan.cipherKind = c.options.StrongCipherChecked() ? kCipherStrong : kCipherXor;
+    plan.cipher = &CipherForSplit(c.options.CipherChosen());
     plan.crcDisabled = c.options.CrcChecksDisabled();
-    // The chunks authenticate a strong set: no checksum is made for it.
-    if (plan.Sealed()) plan.crcDisabled = true;
+    // Chunks that authenticate need no checksum beside them.
+    if (plan.encrypt && plan.cipher->Authenticates()) plan.crcDisabled = true;
     std::optional<BufferAndRate> io = ReadBufferSizeAndRate(c.options, c.prompter);
     if (!io) return false;
     plan.bufferBytes = io->bufferBytes;
@@ -141,7 +141,7 @@ bool ReadOptions(SplitContext& c, SplitPlan& plan) {
 // pieces: each piece gets room for that, so the count asked is the count
 // made. Chunks end at every buffer's end too.
 void RoomForSealing(SplitPlan& plan, uint64_t total) {
-    if (plan.bySize || !plan.Sealed() || plan.compress || plan.bufferBytes == 0) return;
+    if (plan.bySize || !plan.OwnChunks() || plan.compress || plan.bufferBytes == 0) return;
     const uint64_t chunks = total / strong::kChunkBytes + total / plan.bufferBytes + 2;
     const uint64_t stream = total + strong::kHeaderBytes + chunks * strong::kChunkOverhead;
     plan.pieceSize = PieceSizeForCount(stream, static_cast<uint64_t>(plan.pieceCount)) + strong::kChunkBytes +
@@ -223,9 +223,9 @@ uint64_t PieceCountForSize(uint64_t total, uint64_t pieceSize) {
 
 uint64_t LargestPieceIndex(const SplitPlan& plan) {
     uint64_t last = static_cast<uint64_t>(plan.pieceCount);
-    if ((!plan.compress && !plan.Sealed()) || plan.bufferBytes == 0 || plan.pieceSize == 0) return last;
+    if ((!plan.compress && !plan.OwnChunks()) || plan.bufferBytes == 0 || plan.pieceSize == 0) return last;
     // Every piece but an empty first one holds at least one block (or
-    // sealed chunk: neither straddles two pieces).
+    // strong chunk: neither straddles two pieces).
     const uint64_t unit = plan.compress ? kBlockBytes : strong::kChunkBytes;
     const uint64_t buffer = plan.bufferBytes;
     const uint64_t blocksPerBuffer = (buffer + unit - 1) / unit;
@@ -236,7 +236,7 @@ uint64_t LargestPieceIndex(const SplitPlan& plan) {
     // stub counted in): the pieces number at most 2 x packed / P + 1, the
     // packed bytes at most the source plus the codec's worst growth.
     const uint64_t growth = (plan.compress ? kMaxPackedBytes - kBlockBytes : 0) +
-                            (plan.Sealed() ? kBlockHeaderBytes + strong::kChunkOverhead : 0);
+                            (plan.OwnChunks() ? kBlockHeaderBytes + strong::kChunkOverhead : 0);
     const uint64_t packed = plan.sourceSize + blocks * growth + plan.stubSize + strong::kHeaderBytes;
     const uint64_t byFill = 2 * (packed / plan.pieceSize);
     return std::max(last, std::min(blocks, byFill));

@@ -6,15 +6,15 @@
 #include <optional>
 #include <string>
 
-#include "common/ciphers.h"
 #include "common/secret_string.h"
+#include "engine/cipher/cipher.h"
 #include "engine/split_job.h"
 #include "platform/file_identity.h"
 
 struct SplitPlan {
     bool bySize = true;
     bool encrypt = false;
-    uint8_t cipherKind = kCipherXor;  // applied when encrypting
+    const Cipher* cipher = nullptr;  // the one applied when encrypting
     SecretString password;
     std::string source;
     bool fromStream = false;     // the context's stream, not the file `source`
@@ -44,8 +44,8 @@ struct SplitPlan {
     // numbers, a checksum made on the way. The first piece, which holds
     // it, then stays open until then.
     bool RecordCompletedAtEnd() const { return fromStream || crcDuringCopy; }
-    // The strong cipher seals the stream in chunks.
-    bool Sealed() const { return encrypt && cipherKind == kCipherStrong; }
+    // The cipher seals the stream in chunks of its own.
+    bool OwnChunks() const { return encrypt && cipher && cipher->StreamFraming() == Framing::OwnChunks; }
 };
 
 // Reads the Split and Options pages and checks every entry; shows the

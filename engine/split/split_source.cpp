@@ -17,10 +17,11 @@ constexpr size_t kCrcPartBytes = size_t{1} << 20;
 }  // namespace
 
 SplitSource::SplitSource(platform::File& source, const SplitPlan& plan, SplitBuffers& buffers, unsigned workers,
-                         const StreamSeal* seal)
-    : m_plan(plan), m_buffers(buffers), m_seal(seal), m_layout{plan.compress, seal != nullptr},
+                         CipherKey* key)
+    : m_plan(plan), m_buffers(buffers), m_key(key), m_seal(key ? key->Chunks() : nullptr),
+      m_layout{plan.compress, m_seal != nullptr},
       m_blocks(buffers.slots), m_lengths(buffers.slots), m_crcs(buffers.slots) {
-    if (m_layout.compress || m_layout.sealed || plan.crcDuringCopy)
+    if (m_layout.compress || m_layout.strong || plan.crcDuringCopy)
         m_pool = std::make_unique<WorkerPool>(workers);
     std::vector<uint8_t*> slots;
     for (size_t i = 0; i < buffers.slots; ++i) slots.push_back(buffers.Read(i));
@@ -70,15 +71,15 @@ uint32_t SplitSource::PackUnit(const uint8_t* input, uint32_t length, uint8_t* o
 // chunk numbers run on from buffer to buffer, and each block is handed to
 // the workers.
 void SplitSource::Prepare(size_t slot, uint8_t* data, size_t n) {
-    const bool xorCipher = m_plan.encrypt && !m_seal;
+    const bool inPlace = m_key && !m_seal;
     if (m_plan.crcDuringCopy) {
         ChecksumOnWorkers(m_crcs[slot], data, n);
         // The checksum is of the plain bytes, which the cipher overwrites.
-        if (xorCipher)
+        if (inPlace)
             for (WorkerPool::Result<uint32_t>& part : m_crcs[slot].parts) part.Wait();
     }
-    if (xorCipher) m_xorPosition = XorCipherApply(m_xorPosition, m_plan.password.c_str(), data, n);
-    if (!m_layout.compress && !m_layout.sealed) return;
+    if (inPlace) m_key->Encode(data, n);
+    if (!m_layout.compress && !m_layout.strong) return;
     std::vector<WorkerPool::Result<uint32_t>>& blocks = m_blocks[slot];
     std::vector<uint32_t>& lengths = m_lengths[slot];
     blocks.clear();

@@ -27,10 +27,10 @@ public:
     };
 
     // `buffers` has the slots; `workers` compress, seal and take the
-    // checksum (unused when the set needs none of these); `seal` is the
-    // strong cipher's, when the plan asks for it.
+    // checksum (unused when the set needs none of these); `key` is the
+    // cipher's, when the plan encrypts.
     SplitSource(platform::File& source, const SplitPlan& plan, SplitBuffers& buffers, unsigned workers,
-                const StreamSeal* seal = nullptr);
+                CipherKey* key = nullptr);
     // Stops the reading and the workers before the buffers can go.
     ~SplitSource();
     SplitSource(const SplitSource&) = delete;
@@ -38,7 +38,7 @@ public:
 
     // The next buffer, encrypted when asked; n = 0 at the end of the source.
     SourceReader::Buffer Next();
-    // Compressed or sealed sets: the blocks of the buffer Next() gave, in
+    // Compressed or strong sets: the blocks of the buffer Next() gave, in
     // order; each waits for its own compression and sealing.
     size_t BlockCount() const { return m_current ? m_blocks[m_slot].size() : 0; }
     Block TakeBlock(size_t index);
@@ -63,10 +63,10 @@ private:
 
     const SplitPlan& m_plan;
     SplitBuffers& m_buffers;
+    CipherKey* m_key;
     const StreamSeal* m_seal;
     const StreamLayout m_layout;
     uint64_t m_chunks = 0;  // the reading thread's, until the end
-    unsigned m_xorPosition = 0;  // the reading thread's
     uint32_t m_crc = 0;          // the bytes handed back so far: the caller's thread's
     std::vector<std::vector<WorkerPool::Result<uint32_t>>> m_blocks;  // per slot
     std::vector<std::vector<uint32_t>> m_lengths;              // per slot

@@ -1,14 +1,5 @@
 #include "engine/split/stream_seal.h"
 
-std::unique_ptr<StreamSeal> MakeStreamSeal(const SecretString& password, const FileInfoRecord& record) {
-    auto seal = std::make_unique<StreamSeal>();
-    if (strong::NewStream(password.c_str(), password.size(), strong::DefaultCost(), seal->key, seal->header) !=
-        strong::KeyStatus::Ok)
-        return nullptr;
-    seal->binding = strong::BindingOf(seal->header, record);
-    return seal;
-}
-
 std::vector<uint8_t> SealEndChunk(const StreamSeal& seal, uint64_t index, const FileInfoRecord& record) {
     // A stream's numbers are known only now.
     const strong::Binding final = strong::BindingOf(seal.header, record);

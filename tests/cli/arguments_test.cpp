@@ -124,8 +124,8 @@ TEST(Arguments, DefaultsOfASplit) {
     EXPECT_FALSE(a.bufferKbText.has_value());
     EXPECT_EQ(a.rateText, "25");
     EXPECT_FALSE(a.encrypt || a.compress || a.selfJoining || a.keepExtension || a.deleteSource || a.yes);
-    EXPECT_TRUE(a.strongCipher);
-    EXPECT_FALSE(Parsed({"split", "f", "--encrypt", "--cipher", "Simple"}).strongCipher);
+    EXPECT_EQ(a.cipher, kCipherStrong);
+    EXPECT_EQ(Parsed({"split", "f", "--encrypt", "--cipher", "Simple"}).cipher, kCipherXor);
     EXPECT_EQ(DestinationFor(a), "data");
     EXPECT_EQ(BaseNameFor(a), "S_movie");
 }

@@ -10,7 +10,7 @@
 #include "common/piece_names.h"
 #include "common/strong_cipher.h"
 #include "engine/join/join_stream.h"
-#include "engine/join/sealed_start.h"
+#include "engine/cipher/join_key.h"
 #include "engine/split_job.h"
 #include "tests/engine/split_and_join.h"
 
@@ -58,16 +58,19 @@ std::optional<std::vector<uint8_t>> ReadSelfJoiningSet(const std::string& exe, c
     platform::File first;
     uint64_t firstAvailable = exeSize - record.recordLength - record.dataStart;
     if (!first.Open(exe, platform::OpenMode::Read) || !first.Seek(record.dataStart)) return std::nullopt;
-    strong::SetCipher cipher;
+    StreamStart start{first, exe, firstAvailable};
+    const Cipher* cipher = nullptr;
+    JoinKeys keys;
     std::string refusal;
-    if (IsSealed(record) &&
-        OpenSealedSet(first, exe, firstAvailable, secret, record, cipher, refusal) != JobOutcome::Succeeded)
+    if (ReadStreamCipher(start, record, cipher, refusal) != JobOutcome::Succeeded ||
+        MakeJoinKeys(cipher, secret, record, false, start, nullptr, keys, refusal) != JobOutcome::Succeeded)
         return std::nullopt;
-    StreamDecoder decoder(1048576, StreamFormatOf(record), secret, workers, &cipher);
+    const StreamFormat format = StreamFormatOf(record);
+    StreamDecoder decoder(1048576, format, keys.key.get(), workers);
 
     std::vector<uint8_t> out;
-    // A sealed set ends with its end chunk, also when it is empty.
-    for (int k = 0; out.size() < record.originalSize || IsSealed(record); ++k) {
+    // A strong set ends with its end chunk, also when it is empty.
+    for (int k = 0; out.size() < record.originalSize || format.OwnChunks(); ++k) {
         if (k > record.pieceCount) return std::nullopt;
         platform::File piece;
         uint64_t available = UINT64_MAX;

@@ -36,7 +36,7 @@ class SplitAndJoin : public JoinTest {
 protected:
     JobOutcome Split(const std::string& source, const Mode& mode, unsigned threads = 0,
                      const std::string& destination = std::string()) {
-        options.strongCipher = mode.strong;
+        options.cipher = mode.strong ? kCipherStrong : kCipherXor;
         FakeSplitPage split;
         split.sizeOrCount = pieceKb;
         split.unitKb = true;

@@ -20,6 +20,15 @@
 
 namespace {
 
+// The strong cipher's key, fixed: no derivation per input.
+class FixedKey final : public CipherKey {
+public:
+    void Encode(uint8_t*, size_t) override {}
+    void Decode(uint8_t*, size_t) override {}
+    strong::SetCipher* Chunks() override { return &set; }
+    strong::SetCipher set;
+};
+
 std::vector<uint8_t> SealAll(const uint8_t* data, size_t size, uint8_t flags, const strong::SetCipher& cipher) {
     std::vector<uint8_t> stream;
     uint64_t index = 0;
@@ -65,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     record.encrypted = 1;
     record.compressed = flags & 1;
     record.cipherKind = kCipherStrong;
-    strong::SetCipher cipher;
+    FixedKey key;
+    strong::SetCipher& cipher = key.set;
     std::fill(cipher.key.Bytes(), cipher.key.Bytes() + strong::kKeyBytes, uint8_t{0x5a});
     cipher.binding = strong::BindingOf(cipher.header, record);
 
@@ -75,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::File piece;
     if (!piece.Open(path, platform::OpenMode::Read)) return 0;
 
-    StreamDecoder decoder(409600, StreamFormatOf(record), SecretString(), 2, &cipher);
+    StreamDecoder decoder(409600, StreamFormatOf(record), &key, 2);
     const uint32_t most = record.compressed ? kBlockBytes : strong::kChunkBytes;
     for (;;) {
         const ChunkStatus status = decoder.ReadChunk(piece);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ciphers.h"
 #include "engine/ui.h"
 
 struct RecordedMessage {
@@ -58,9 +59,7 @@ public:
     bool crcChecksDisabled = true;
     bool deleteSourceAfterSplit = false;
     bool deletePiecesAfterJoin = false;
-    bool simpleCipher = true;
-    bool blowfishCipher = false;
-    bool strongCipher = false;  // the tests of the simple cipher's sets predate it
+    uint8_t cipher = kCipherXor;  // the tests of the simple cipher's sets predate the strong one
     std::string recoveryPercentText = "0";
     bool bufferFollows = false;  // the command line without --buffer-kb
 
@@ -69,9 +68,7 @@ public:
     bool CrcChecksDisabled() override { return crcChecksDisabled; }
     bool DeleteSourceAfterSplit() override { return deleteSourceAfterSplit; }
     bool DeletePiecesAfterJoin() override { return deletePiecesAfterJoin; }
-    bool SimpleCipherChecked() override { return simpleCipher; }
-    bool BlowfishCipherChecked() override { return blowfishCipher; }
-    bool StrongCipherChecked() override { return strongCipher; }
+    uint8_t CipherChosen() override { return cipher; }
     std::string RecoveryPercentText() override { return recoveryPercentText; }
     bool BufferFollowsPieceSize() override { return bufferFollows; }
 };

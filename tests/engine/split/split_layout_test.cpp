@@ -148,10 +148,9 @@ TEST_F(SplitLayoutTest, TheRecordNamesTheCipherTheCopyApplied) {
     std::vector<uint8_t> source = MakeSource(600000);
     page.encrypt = true;
     page.password = "Secret7";
-    for (auto [simple, blowfish] : {std::pair{true, false}, {false, true}, {true, true}, {false, false}}) {
-        SCOPED_TRACE(std::to_string(simple) + std::to_string(blowfish));
-        options.simpleCipher = simple;
-        options.blowfishCipher = blowfish;
+    for (const uint8_t chosen : {uint8_t{kCipherXor}, uint8_t{kCipherBlowfish}, uint8_t{9}}) {
+        SCOPED_TRACE(int{chosen});
+        options.cipher = chosen;
         ASSERT_EQ(Run(), JobOutcome::Succeeded);
         EXPECT_EQ(ParseRecord(ReadOut("part.000")).cipherKind, 1);
         std::vector<uint8_t> stream = PlainStream(*this, OutFiles());

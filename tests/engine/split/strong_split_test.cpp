@@ -72,7 +72,7 @@ TEST_P(OlderReader, NeverJoinsAStrongSet) {
     page.encrypt = true;
     page.password = kPassword;
     page.compress = c.compress;
-    options.strongCipher = c.strong;
+    options.cipher = c.strong ? kCipherStrong : kCipherXor;
     options.crcChecksDisabled = c.crcDisabled;
     ASSERT_EQ(Run(), JobOutcome::Succeeded);
 
@@ -108,7 +108,7 @@ TEST_P(StrongByNumber, MakesTheCountAsked) {
     page.sizeOrCount = std::to_string(count);
     page.encrypt = true;
     page.password = kPassword;
-    options.strongCipher = true;
+    options.cipher = kCipherStrong;
     options.bufferFollows = true;
     ASSERT_EQ(Run(), JobOutcome::Succeeded);
     EXPECT_LE(OutFiles().size(), static_cast<size_t>(count));
@@ -128,7 +128,7 @@ TEST_F(SplitHarness, StrongSetShowsNeitherDataNorPassword) {
     WriteWholeFile(page.source, source);
     page.encrypt = true;
     page.password = kPassword;
-    options.strongCipher = true;
+    options.cipher = kCipherStrong;
     ASSERT_EQ(Run(), JobOutcome::Succeeded);
     const std::vector<uint8_t> piece = ReadOut("part.000");
     const std::string stream(piece.begin() + kEmptyRecordLength, piece.end());
