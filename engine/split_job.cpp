@@ -229,13 +229,36 @@ private:
     }
 
     PieceStep WriteBlocks(SplitSource& stream) {
+        if (m_seal) return WriteChunks(stream);
         for (size_t i = 0; i < stream.BlockCount(); ++i) {
             const SplitSource::Block block = stream.TakeBlock(i);
-            PieceStep step = m_seal ? m_writer.WriteUnit(block.bytes, block.packedLength)
-                                    : m_writer.WriteBlock(block.bytes, block.packedLength, block.unpackedLength);
+            PieceStep step = m_writer.WriteBlock(block.bytes, block.packedLength, block.unpackedLength);
             if (step != PieceStep::Ok) return step;
         }
         return PieceStep::Ok;
+    }
+
+    // A buffer's strong chunks lie end to end where they are full: those
+    // that fit in the piece go out in one write, as a plain buffer does,
+    // rather than one write each.
+    PieceStep WriteChunks(SplitSource& stream) {
+        const uint8_t* run = nullptr;
+        size_t runBytes = 0;
+        for (size_t i = 0; i < stream.BlockCount(); ++i) {
+            const SplitSource::Block block = stream.TakeBlock(i);
+            const bool joins = run && run + runBytes == block.bytes;
+            if (joins && runBytes + block.packedLength <= m_writer.Room()) {
+                runBytes += block.packedLength;
+                continue;
+            }
+            if (run) {
+                const PieceStep step = m_writer.WriteUnit(run, runBytes);
+                if (step != PieceStep::Ok) return step;
+            }
+            run = block.bytes;
+            runBytes = block.packedLength;
+        }
+        return run ? m_writer.WriteUnit(run, runBytes) : PieceStep::Ok;
     }
 
     SplitContext& m_c;

@@ -43,6 +43,8 @@ public:
     PieceStep CompleteRecord();
 
     int32_t PieceIndex() const { return m_index; }
+    // Bytes the current piece still takes.
+    uint64_t Room() const { return m_capacity > m_written ? m_capacity - m_written : 0; }
 
 private:
     PieceStep ChangePiece();
@@ -51,7 +53,6 @@ private:
     PieceStep Fail(const char* text, PieceStep step = PieceStep::WriteFailed);
     PieceStep Abort();
     PieceStep ClosePiece();
-    uint64_t Room() const { return m_capacity > m_written ? m_capacity - m_written : 0; }
     // The length the disk-space check plans by: a stream may fill every piece.
     uint64_t SpaceTotal() const { return m_plan.fromStream ? UINT64_MAX : m_plan.sourceSize; }
 
