@@ -85,21 +85,26 @@ std::vector<uint8_t> MixedBytes(size_t text, size_t noise, uint32_t seed) {
     return bytes;
 }
 
+// What a vector's split is asked for.
+enum Feature : unsigned {
+    kCompress = 1,
+    kSimpleCipher = 2,
+    kStrongCipher = 4,
+    kNoChecksum = 8,
+    kKeepExtension = 16,
+    kSelfJoining = 32,
+    kRecoveryFiles = 64,  // 50 percent
+};
+
 struct SplitSpec {
     std::string name;
     std::string about;
-    std::string sourceName = "original.bin";  // also the recorded name
+    std::string sourceName;  // also the recorded name, and the joined file's
     std::vector<uint8_t> data;
-    std::string pieceKb = "2";
-    std::string baseName = "set";
-    bool compress = false;
-    bool encrypt = false;
-    bool strong = false;
-    bool crc = true;
-    bool keepExtension = false;
-    bool selfJoining = false;
+    unsigned features;
     std::string password;
-    std::string recoveryPercent = "0";
+    std::string baseName;
+    std::string firstPiece;
 };
 
 class Writer {
@@ -119,7 +124,7 @@ public:
 
     // Cut by our split, as the command line or Splitter.exe would with the
     // same choices (the buffer following the small pieces).
-    void Split(const SplitSpec& spec, const std::string& firstPiece, const std::string& outputName) {
+    void Split(const SplitSpec& spec) {
         SeedFor(spec.name);
         TempDir work;
         const std::string source = work.File(spec.sourceName);
@@ -127,27 +132,29 @@ public:
         MakeFolderOrThrow(SetFolder(spec.name));
 
         FakeOptions options;
-        options.crcChecksDisabled = !spec.crc;
-        options.simpleCipher = !spec.strong;
-        options.strongCipher = spec.strong;
+        const bool strongCipher = (spec.features & kStrongCipher) != 0;
+        const bool encrypt = strongCipher || (spec.features & kSimpleCipher) != 0;
+        options.crcChecksDisabled = (spec.features & kNoChecksum) != 0;
+        options.simpleCipher = !strongCipher;
+        options.strongCipher = strongCipher;
         options.bufferFollows = true;
         options.rateText = "199";
-        options.recoveryPercentText = spec.recoveryPercent;
+        options.recoveryPercentText = (spec.features & kRecoveryFiles) ? "50" : "0";
         FakeSplitPage page;
-        page.sizeOrCount = spec.pieceKb;
+        page.sizeOrCount = "2";  // KB: the buffer follows, so small blocks and chunks too
         page.unitKb = true;
-        page.encrypt = spec.encrypt;
+        page.encrypt = encrypt;
         page.password = spec.password;
         page.source = source;
         page.destination = SetFolder(spec.name);
         page.baseName = spec.baseName;
-        page.compress = spec.compress;
-        page.selfJoining = spec.selfJoining;
-        page.keepExtension = spec.keepExtension;
+        page.compress = (spec.features & kCompress) != 0;
+        page.selfJoining = (spec.features & kSelfJoining) != 0;
+        page.keepExtension = (spec.features & kKeepExtension) != 0;
         FakePrompter prompter;
         FakeProgress progress;
         SfxSettings sfx;
-        if (spec.selfJoining) {
+        if (page.selfJoining) {
             const std::string title = "About this set";
             const std::string text = "A test vector: the comment a self-joining set shows before it joins.";
             sfx.commentEnabled = 1;
@@ -160,7 +167,7 @@ public:
         if (SplitThreadEntry(context) != JobOutcome::Succeeded)
             throw std::runtime_error(spec.name + ": the split failed: " + prompter.Last().text);
         Expect(spec.name, spec.data);
-        Add({spec.name, firstPiece, spec.encrypt ? spec.password : std::string(), true, outputName, spec.about});
+        Add({spec.name, spec.firstPiece, encrypt ? spec.password : std::string(), true, spec.sourceName, spec.about});
     }
 
     // The Blowfish kind, which only older programs wrote: the tests' builder
@@ -222,117 +229,45 @@ constexpr size_t kLengthBytes = 4;
 
 std::vector<VectorEntry> WriteVectorSets(const std::string& root) {
     Writer w(root);
-    SplitSpec s;
-
-    s = SplitSpec{};
-    s.name = "plain";
-    s.about = "one piece, not compressed, not encrypted, with a checksum";
-    s.sourceName = "plain.txt";
-    s.data = MixedBytes(1500, 0, 1);
-    w.Split(s, "set.000", "plain.txt");
-
-    s = SplitSpec{};
-    s.name = "no-checksum";
-    s.about = "one piece without a checksum (crcEnabled 0, originalCrc 0)";
-    s.data = SampleBytes(1200, 2);
-    s.crc = false;
-    w.Split(s, "set.000", "original.bin");
-
-    s = SplitSpec{};
-    s.name = "pieces";
-    s.about = "three pieces of 2 KiB (the last shorter), dotted names";
-    s.data = SampleBytes(5000, 3);
-    w.Split(s, "set.000", "original.bin");
-
-    s = SplitSpec{};
-    s.name = "pieces-extension";
-    s.about = "pieces named around the source's extension: notes-000.txt, notes-001.txt, ...";
-    s.sourceName = "notes.txt";
-    s.data = MixedBytes(4000, 500, 4);
-    s.baseName = "notes";
-    s.keepExtension = true;
-    w.Split(s, "notes-000.txt", "notes.txt");
-
-    s = SplitSpec{};
-    s.name = "empty";
-    s.about = "an empty file: a first piece that holds the record only";
-    s.data = {};
-    w.Split(s, "set.000", "original.bin");
-
-    s = SplitSpec{};
-    s.name = "compressed";
-    s.about = "LZO1X blocks, compressible text then incompressible bytes (a block larger packed than plain)";
-    s.data = MixedBytes(3000, 3000, 5);
-    s.compress = true;
-    w.Split(s, "set.000", "original.bin");
-
-    s = SplitSpec{};
-    s.name = "simple-cipher";
-    s.about = "the simple cipher (kind 1) over three pieces: the key position runs on across them";
-    s.data = SampleBytes(5000, 6);
-    s.encrypt = true;
-    s.password = "seven77";
-    w.Split(s, "set.000", "original.bin");
-
-    s = SplitSpec{};
-    s.name = "simple-cipher-compressed";
-    s.about = "the simple cipher applied before compression";
-    s.data = MixedBytes(3000, 1000, 8);
-    s.encrypt = true;
-    s.password = "seven77";
-    s.compress = true;
-    w.Split(s, "set.000", "original.bin");
-
+    const std::string greek = "\xce\xb5\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xac \xe2\x82\xac.txt";
+    const SplitSpec splits[] = {
+        {"plain", "one piece, not compressed, not encrypted, with a checksum", "plain.txt", MixedBytes(1500, 0, 1),
+         0, "", "set", "set.000"},
+        {"no-checksum", "one piece without a checksum (crcEnabled 0, originalCrc 0)", "original.bin",
+         SampleBytes(1200, 2), kNoChecksum, "", "set", "set.000"},
+        {"pieces", "three pieces of 2 KiB (the last shorter), dotted names", "original.bin", SampleBytes(5000, 3), 0,
+         "", "set", "set.000"},
+        {"pieces-extension", "pieces named around the source's extension: notes-000.txt, notes-001.txt, ...",
+         "notes.txt", MixedBytes(4000, 500, 4), kKeepExtension, "", "notes", "notes-000.txt"},
+        {"empty", "an empty file: a first piece that holds the record only", "original.bin", {}, 0, "", "set",
+         "set.000"},
+        {"compressed", "LZO1X blocks, compressible text then incompressible bytes (a block larger packed than plain)",
+         "original.bin", MixedBytes(3000, 3000, 5), kCompress, "", "set", "set.000"},
+        {"simple-cipher", "the simple cipher (kind 1) over three pieces: the key position runs on across them",
+         "original.bin", SampleBytes(5000, 6), kSimpleCipher, "seven77", "set", "set.000"},
+        {"simple-cipher-compressed", "the simple cipher applied before compression", "original.bin",
+         MixedBytes(3000, 1000, 8), kSimpleCipher | kCompress, "seven77", "set", "set.000"},
+    };
+    const SplitSpec laterSplits[] = {
+        {"strong", "the strong cipher (kind 2), not compressed, three pieces", "original.bin", SampleBytes(5000, 9),
+         kStrongCipher, "correct horse", "set", "set.000"},
+        {"strong-compressed", "the strong cipher over compressed blocks, one block in each chunk", "original.bin",
+         MixedBytes(3000, 1500, 10), kStrongCipher | kCompress, "correct horse", "set", "set.000"},
+        {"self-joining",
+         "a self-joining set: a stand-in program, its share of the stream, the record (with a comment) at the end",
+         "joined.txt", MixedBytes(2500, 500, 11), kSelfJoining, "", "bundle", "bundle.exe"},
+        {"name-code-page", "a name that Windows-1252 spells: stored in that page", "caf\xc3\xa9 cr\xc3\xa8me.txt",
+         MixedBytes(800, 0, 12), 0, "", "set", "set.000"},
+        {"name-utf8", "a name that Windows-1252 cannot spell: stored in UTF-8", greek, MixedBytes(800, 0, 13), 0, "",
+         "set", "set.000"},
+        {"recovery",
+         "three pieces with PAR 2.0 recovery files beside them (set.par2, set.vol0+1.par2, set.vol1+1.par2)",
+         "original.bin", SampleBytes(5000, 14), kRecoveryFiles, "", "set", "set.000"},
+    };
+    // In the manifest's order: the older kind after the simple cipher's sets.
+    for (const SplitSpec& spec : splits) w.Split(spec);
     w.OlderBlowfish("blowfish", "the Blowfish kind (0) that older programs wrote, three pieces");
-
-    s = SplitSpec{};
-    s.name = "strong";
-    s.about = "the strong cipher (kind 2), not compressed, three pieces";
-    s.data = SampleBytes(5000, 9);
-    s.encrypt = true;
-    s.strong = true;
-    s.password = "correct horse";
-    w.Split(s, "set.000", "original.bin");
-
-    s = SplitSpec{};
-    s.name = "strong-compressed";
-    s.about = "the strong cipher over compressed blocks, one block in each chunk";
-    s.data = MixedBytes(3000, 1500, 10);
-    s.encrypt = true;
-    s.strong = true;
-    s.compress = true;
-    s.password = "correct horse";
-    w.Split(s, "set.000", "original.bin");
-
-    s = SplitSpec{};
-    s.name = "self-joining";
-    s.about = "a self-joining set: a stand-in program, its share of the stream, the record (with a comment) at the end";
-    s.sourceName = "joined.txt";
-    s.data = MixedBytes(2500, 500, 11);
-    s.baseName = "bundle";
-    s.selfJoining = true;
-    w.Split(s, "bundle.exe", "joined.txt");
-
-    s = SplitSpec{};
-    s.name = "name-code-page";
-    s.about = "a name that Windows-1252 spells: stored in that page";
-    s.sourceName = "caf\xc3\xa9 cr\xc3\xa8me.txt";
-    s.data = MixedBytes(800, 0, 12);
-    w.Split(s, "set.000", s.sourceName);
-
-    s = SplitSpec{};
-    s.name = "name-utf8";
-    s.about = "a name that Windows-1252 cannot spell: stored in UTF-8";
-    s.sourceName = "\xce\xb5\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xac \xe2\x82\xac.txt";
-    s.data = MixedBytes(800, 0, 13);
-    w.Split(s, "set.000", s.sourceName);
-
-    s = SplitSpec{};
-    s.name = "recovery";
-    s.about = "three pieces with PAR 2.0 recovery files beside them (set.par2, set.vol0+1.par2, set.vol1+1.par2)";
-    s.data = SampleBytes(5000, 14);
-    s.recoveryPercent = "50";
-    w.Split(s, "set.000", "original.bin");
+    for (const SplitSpec& spec : laterSplits) w.Split(spec);
 
     w.Refusal("strong", "refuse-tampered-chunk", "the strong set with one byte of its first chunk changed",
               [](const std::string& file, std::vector<uint8_t>& bytes) {
