@@ -55,7 +55,7 @@ class FakeOptions : public IOptionsView {
 public:
     std::string bufferSizeText = "500";
     std::string rateText = "25";
-    bool crcChecksDisabled = true;
+    bool crcChecksDisabled = false;  // as the Options page starts
     bool deleteSourceAfterSplit = false;
     bool deletePiecesAfterJoin = false;
     bool simpleCipher = true;
