@@ -5,7 +5,6 @@
 #include <map>
 
 #include "cli/option_table.h"
-#include "common/code_page.h"
 #include "common/paths.h"
 #include "platform/platform.h"
 
