@@ -177,12 +177,6 @@ namespace {
 
 TEST_P(EveryVector, OurReaderJoinsItOrRefusesIt) {
     const VectorEntry& v = GetParam();
-    if (v.name == "refuse-kind-lie") {
-        // Today's join reads the stream as the record says and ends in
-        // "Failure" (the decoy checksum); refusing a strong header behind
-        // a record that claims another kind is being added to the readers.
-        GTEST_SKIP() << "the readers do not yet refuse a strong stream behind a record of another kind";
-    }
     TempDir dir;
     const std::string pieces = CopyOfSet(dir, v.name);
     const Joined joined = JoinVector(dir, v, pieces);
