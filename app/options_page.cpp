@@ -67,7 +67,7 @@ uint8_t COptionsDlg::CipherChosen() {
     static const struct {
         int control;
         uint8_t kind;
-    } kChoices[] = {{IDC_BLOWFISH, kCipherBlowfish}, {IDC_SIMPLE_CIPHER, kCipherXor}, {IDC_STRONG_CIPHER, kCipherStrong}};
+    } kChoices[] = {{IDC_STRONG_CIPHER, kCipherStrong}, {IDC_SIMPLE_CIPHER, kCipherXor}, {IDC_BLOWFISH, kCipherBlowfish}};
     for (const auto& choice : kChoices)
         if (winui::IsChecked(Handle(), choice.control)) return choice.kind;
     return kCipherXor;
