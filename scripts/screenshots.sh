@@ -31,15 +31,16 @@ if [ -s "$work/missing.txt" ]; then
 fi
 
 # The help page as a browser shows it, whole: drawn on a page taller than
-# it can be, then cut below its last line (a margin kept).
+# it is (ImageMagick's policy reads pictures up to 16000 pixels high), then
+# cut below its last line (a margin kept).
 page="file://$here/build/windows/app/KMRHELP.html"
-chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=1000,30000 \
+chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=1000,15000 \
   --screenshot="$work/help-tall.png" "$page" >/dev/null 2>&1 || true
 if [ -s "$work/help-tall.png" ]; then
   # The box around everything that is not the page's background: WxH+X+Y.
   box=$(convert "$work/help-tall.png" -format '%@' info:)
   bottom=$(( $(echo "$box" | sed 's/^[0-9]*x\([0-9]*\)+[0-9]*+\([0-9]*\)$/\1 + \2/') + 24 ))
-  if [ "$bottom" -ge 30000 ]; then
+  if [ "$bottom" -ge 15000 ]; then
     echo "screenshots.sh: the help page is taller than its picture" >&2
     status=1
   fi

@@ -8,7 +8,6 @@
 #include <shobjidl.h>
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 #include "platform/platform.h"
@@ -22,15 +21,7 @@ namespace {
 using guidriver::ItemText;
 using guidriver::SetItemText;
 using splitter::Program;
-
-bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-    const DWORD start = ::GetTickCount();
-    while (!done()) {
-        if (::GetTickCount() - start > timeoutMs) return false;
-        ::Sleep(20);
-    }
-    return true;
-}
+using splitter::WaitUntil;
 
 // ---- Dropped files ----------------------------------------------------
 
@@ -159,16 +150,6 @@ struct TaskbarCase {
 
 class TaskbarTest : public ::testing::TestWithParam<TaskbarCase> {};
 
-// A sparse file: a split of it lasts until it is stopped.
-void MakeSparse(const std::string& path, long long size) {
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER end;
-    end.QuadPart = size;
-    EXPECT_TRUE(::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file));
-    ::CloseHandle(file);
-}
-
 TEST_P(TaskbarTest, ShowsTheJobWhileItRunsAndNothingAfter) {
     const TaskbarCase& c = GetParam();
     TempDir dir;
@@ -227,7 +208,8 @@ TEST_P(TaskbarTest, ShowsTheJobWhileItRunsAndNothingAfter) {
         }
         case Ending::Stopped: {
             const std::string source = dir.File("large.bin");
-            MakeSparse(source, 4LL << 30);
+            // Sparse: its split lasts until it is stopped.
+            ASSERT_TRUE(splitter::MakeSparse(source, 4LL << 30));
             SetItemText(program.Split(), IDC_SOURCE, source);
             SetItemText(program.Split(), IDC_DESTINATION, pieces);
             SetItemText(program.Split(), IDC_BASE_NAME, "large");
