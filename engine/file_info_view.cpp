@@ -14,6 +14,13 @@ namespace {
 
 const char* YesNo(uint8_t flag) { return flag ? "Yes" : "No"; }
 
+// A strong set's recorded checksum is a decoy for older readers; its chunks
+// are what protect it.
+bool ChunksAuthenticate(const FileInfoRecord& record) {
+    const Cipher* cipher = CipherOf(record);
+    return record.encrypted != 0 && cipher && cipher->Authenticates();
+}
+
 // Whole MiB as the box has always shown them: a signed 32-bit number.
 int32_t MegabytesShown(uint64_t bytes) {
     const uint32_t low = static_cast<uint32_t>(bytes / 1048576);
@@ -39,9 +46,22 @@ std::string BuildFileInfoText(const FileInfoRecord& record) {
     text += "Total size:\t\t" + std::to_string(MegabytesShown(record.originalSize)) + " MBs\n";
     text += std::string("Encrypted?\t\t") + YesNo(record.encrypted) + "\n";
     text += std::string("Compressed?\t\t") + YesNo(record.compressed) + "\n";
-    const Cipher* cipher = CipherOf(record);
-    text += std::string("CRC check?\t\t") + (cipher ? cipher->ChecksumShown(record) : YesNo(record.crcEnabled)) + "\n";
+    text += std::string("CRC check?\t\t") + ContentCheckShown(record) + "\n";
     return text;
+}
+
+ContentCheck ContentCheckOf(const FileInfoRecord& record) {
+    if (ChunksAuthenticate(record)) return ContentCheck::Authenticated;
+    return record.crcEnabled ? ContentCheck::Crc32 : ContentCheck::None;
+}
+
+const char* ContentCheckShown(const FileInfoRecord& record) {
+    switch (ContentCheckOf(record)) {
+        case ContentCheck::Authenticated: return "Yes (authenticated)";
+        case ContentCheck::Crc32: return "Yes";
+        case ContentCheck::None: break;
+    }
+    return "No";
 }
 
 FileInfoResult ReadViewedRecord(const std::string& path, FileInfoRecord& record, const char*& refusal) {

@@ -57,13 +57,12 @@ public:
     // Each chunk decodes without the others, so workers may do it.
     virtual bool DecodesChunksAlone() const = 0;
     // Its chunks authenticate the content: the recorded checksum is a decoy
-    // for older readers, neither made nor checked, and a wrong key is told
-    // by the key itself, so the password's other form gets no second pass.
+    // for older readers, neither made nor checked (the file information
+    // view says so), and a wrong key is told by the key itself, so the
+    // password's other form gets no second pass.
     virtual bool Authenticates() const { return false; }
     // The join pauses after each chunk it decoded (Blowfish joins always have).
     virtual bool PausesAfterChunk() const { return false; }
-    // The file information view's answer to "CRC check?".
-    virtual const char* ChecksumShown(const FileInfoRecord& record) const { return record.crcEnabled ? "Yes" : "No"; }
 
     // A join's key from the password's stored form (`record` as read);
     // Succeeded, or the outcome with `refusal` the text to show.
