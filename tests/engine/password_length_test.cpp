@@ -10,7 +10,6 @@
 
 #include "common/password_rule.h"
 #include "engine/join/stub_join.h"
-#include "engine/split_job.h"
 #include "tests/engine/join/stub_fixture.h"
 #include "tests/engine/split_and_join.h"
 
@@ -42,35 +41,11 @@ std::string Repeated(const char* character, size_t count) {
     return text;
 }
 
-class PasswordLength : public SplitAndJoin, public ::testing::WithParamInterface<std::tuple<Script, LengthCase>> {
-protected:
-    // The split's refusal text, or the empty text when it split the file.
-    std::string SplitWith(const std::string& source, const std::string& password, const LengthCase& c) {
-        options.strongCipher = c.strong;
-        FakeSplitPage split;
-        split.sizeOrCount = "500";
-        split.unitKb = true;
-        split.encrypt = true;
-        split.password = password;
-        split.source = source;
-        split.destination = pieces;
-        split.baseName = "part";
-        split.selfJoining = c.selfJoining;
-        FakePrompter splitPrompter;
-        FakeProgress splitProgress;
-        SfxSettings sfx;
-        TestStub stub;
-        SplitContext context{split, options, splitPrompter, splitProgress, sfx, stub, 0};
-        split.job.Begin();
-        const JobOutcome outcome = SplitThreadEntry(context);
-        if (outcome == JobOutcome::Succeeded) return std::string();
-        return splitPrompter.messages.empty() ? "no message" : splitPrompter.Last().text;
-    }
-};
+class PasswordLength : public SplitAndJoin, public ::testing::WithParamInterface<std::tuple<Script, LengthCase>> {};
 
 TEST_P(PasswordLength, EveryProgramTakesWhatTheSplitTakes) {
     const LengthCase& c = std::get<1>(GetParam());
-    const std::string password = Repeated(std::get<0>(GetParam()).character, c.count);
+    password = Repeated(std::get<0>(GetParam()).character, c.count);
     const bool acceptable = c.count <= kMaxPasswordChars;
     const std::string source = dir.File("clip.bin");
     const std::vector<uint8_t> data = SampleBytes(700000, 21);
@@ -78,15 +53,16 @@ TEST_P(PasswordLength, EveryProgramTakesWhatTheSplitTakes) {
     options.crcChecksDisabled = false;
 
     const char* prompt = PromptRefusal(SecretString(password));
-    const std::string split = SplitWith(source, password, c);
+    const JobOutcome split = Split(source, {"Encrypted", false, true, false, c.selfJoining, c.strong});
     if (!acceptable) {
         ASSERT_NE(prompt, nullptr);
         EXPECT_STREQ(prompt, kPasswordTooLong);
-        EXPECT_EQ(split, kPasswordTooLong);
+        EXPECT_EQ(split, JobOutcome::RefusedInput);
+        EXPECT_EQ(splitSaid, kPasswordTooLong);
         return;
     }
     EXPECT_EQ(prompt, nullptr);
-    ASSERT_EQ(split, "");
+    ASSERT_EQ(split, JobOutcome::Succeeded) << splitSaid;
 
     if (c.selfJoining) {
         const std::string exe = In(pieces, "part.exe");
