@@ -87,8 +87,8 @@ std::optional<SecretString> OtherPasswordForm(const SecretString& password, cons
     WipeString(*ansi);
     // The stored form is one of the two; the other is the one to try.
     const SecretString stored = StoredPassword(password, page);
-    const bool storedIsUtf8 =
-        stored.size() == password.size() && std::equal(stored.c_str(), stored.c_str() + stored.size(), password.c_str());
+    const bool storedIsUtf8 = stored.size() == password.size() &&
+                              std::equal(stored.c_str(), stored.c_str() + stored.size(), password.c_str());
     if (storedIsUtf8) return pageForm;
     return password;
 }

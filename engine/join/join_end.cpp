@@ -1,5 +1,7 @@
 #include "engine/join/join_end.h"
 
+#include <utility>
+
 #include "common/crc32.h"
 #include "engine/join/join_output.h"
 #include "engine/join/join_stream.h"

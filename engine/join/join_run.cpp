@@ -333,7 +333,9 @@ JobOutcome JoinWalk::EndSteps(uint32_t crc) {
         return JobOutcome::Stopped;
     }
     JoinEndSteps steps;
-    steps.onDisk = [this] { ReportProgress(m_context.progress, m_progress, m_record.originalSize, m_record.originalSize); };
+    steps.onDisk = [this] {
+        ReportProgress(m_context.progress, m_progress, m_record.originalSize, m_record.originalSize);
+    };
     steps.verifying = [this] { m_context.progress.SetStatus(msg::kStatusVerifying); };
     steps.verified = [this] { m_context.progress.SetStatus(msg::kStatusComplete); };
     steps.running = &m_context.page.Job().RunningFlag();

@@ -87,7 +87,8 @@ TEST_P(PasswordLength, EveryProgramTakesWhatTheSplitTakes) {
     EXPECT_TRUE(ReadWholeFile(Output("clip.bin")) == data);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PasswordLength, ::testing::Combine(::testing::ValuesIn(kScripts), ::testing::ValuesIn(kCases)),
+INSTANTIATE_TEST_SUITE_P(Table, PasswordLength,
+                         ::testing::Combine(::testing::ValuesIn(kScripts), ::testing::ValuesIn(kCases)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
                          });

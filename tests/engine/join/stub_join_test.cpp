@@ -557,6 +557,15 @@ TEST(StubRecordAccepted, RejectsWhatCannotBeTheProgramsOwnRecord) {
         {"cut in the record", [](std::vector<uint8_t>& b) { b.resize(b.size() - 10); }},
         {"no record at all", [](std::vector<uint8_t>& b) { b.resize(3000); }},
         {"signature changed", [&](std::vector<uint8_t>& b) { b[good.size() - set.recordLength + 300] ^= 1; }},
+        {"a length word that is not the length of the record's walk",
+         [&](std::vector<uint8_t>& b) {
+             // The walk reads as before; its length word, and the file's
+             // last one, claim 8 bytes more, which follow it.
+             const uint32_t claimed = set.recordLength + 8;
+             for (int i = 0; i < 4; ++i) b[b.size() - 4 + i] = static_cast<uint8_t>(claimed >> (8 * i));
+             b.insert(b.end(), 4, 0);
+             for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(claimed >> (8 * i)));
+         }},
         {"data start beyond the record",
          [&](std::vector<uint8_t>& b) {
              // dataStart sits right behind the piece count (offset 2 + 261 + 4).
