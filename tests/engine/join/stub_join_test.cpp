@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "common/file_info.h"
+#include "common/piece_names.h"
 #include "engine/job_report.h"
 #include "engine/messages.h"
 #include "platform/platform.h"
@@ -440,6 +441,32 @@ TEST_F(StubJoinTest, NameWithAColonJoinsUnderTheJoinsStandIn) {
     } else {
         EXPECT_TRUE(prompter.messages.empty());
     }
+}
+
+// Its numbered pieces are looked for under the names this system can give
+// them: the join's stand-in where it cannot use the recorded base name.
+TEST_F(StubJoinTest, NumberedPiecesOfABaseNameWithAColonByTheJoinsNameRule) {
+    plan.data = SampleBytes(2500000, 6);
+    plan.baseName = "S_backup 12_30";  // as this system can write it; the record gets the colon
+    plan.originalName = "backup.tar";
+    sfx.exeName = "backup.exe";
+    const PieceSet set = Write();
+    std::vector<uint8_t> exe = ReadWholeFile(set.First());
+    const size_t colon = exe.size() - set.recordLength + 2 + plan.baseName.find('_', 2);
+    ASSERT_EQ(exe[colon], '_');
+    exe[colon] = ':';
+    WriteWholeFile(set.First(), exe);
+    ASSERT_EQ(set.pieces.size(), 3u);
+    for (int k = 1; k < 3; ++k) {
+        const auto name = BuildPieceName("S_backup 12:30", k, true);
+        ASSERT_TRUE(name);
+        std::filesystem::rename(std::filesystem::u8path(set.pieces[k]),
+                                std::filesystem::u8path(dir.File(OutputNameFor(*name).name)));
+    }
+    const StubJoinResult result = Join(set);
+    EXPECT_EQ(result.outcome, JobOutcome::Succeeded);
+    EXPECT_EQ(ReadWholeFile(dir.File(plan.originalName)), plan.data);
+    EXPECT_TRUE(prompter.messages.empty());
 }
 
 // A refused form is never written nor removed, with the overwrite flag set
