@@ -75,11 +75,17 @@ uint32_t ChunkBytesFor(uint32_t bufferBytes, uint64_t originalSize) {
 // interrupted join left); never through a link, never over a piece.
 JobOutcome CreateOutput(JoinContext& context, JoinFiles& files, const FileInfoRecord& record) {
     std::string refusal;
+    IPrompter* ask = context.page.AskAboutPartial() ? &context.prompter : nullptr;
     const JobOutcome outcome =
         OpenJoinOutput(files, record, PiecesPresent(PiecesNamedFrom(files.firstPiecePath, record.pieceCount)),
-                       context.page.ResumeJoin(), context.fileEvents, refusal);
-    if (outcome != JobOutcome::Succeeded) return ShowJobError(context.prompter, refusal, outcome);
-    return outcome;
+                       context.page.ResumeJoin(), context.fileEvents, refusal, ask);
+    // Cancelled at the question: nothing more to say.
+    if (outcome == JobOutcome::Succeeded || outcome == JobOutcome::Declined) return outcome;
+    // The box keeps the join's own words; the name and the system's reason
+    // go on a line of their own where a front end shows one.
+    if (!files.refusalDetail.empty())
+        return ShowJobError(context.prompter, msg::kFilesNotFound, files.refusalDetail, outcome);
+    return ShowJobError(context.prompter, refusal, outcome);
 }
 
 // Takes the stream over as the output; never one of the pieces (standard
@@ -173,11 +179,13 @@ JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
 
     files.verifyOnly = verifyOnly;
     if (toFolder) {
-        const OutputName name = OutputNameForStored(FixedText(record.originalName));
+        const OutputName name =
+            OutputNameForStored(FixedText(record.originalName), SystemNameRules(), NamesTakenIn(folder));
         const char* refusal = nullptr;
         const auto outputPath = OutputPath(folder, name, record, source, refusal);
         if (!outputPath) return ShowJobError(prompter, refusal);
         files.outputPath = *outputPath;
+        files.replaceExisting = !name.replaced;
         // The name written is the name said: never a surprise.
         if (name.replaced) {
             prompter.Message(PathMessage(msg::kJoinNameReplacedFormat, name.name), msg::kWarning,

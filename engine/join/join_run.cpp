@@ -353,14 +353,21 @@ JobOutcome JoinWalk::EndSteps(uint32_t crc) {
         m_context.progress.SetStatus(msg::kStatusComplete);
     }
     if (!matches && HoldMismatch()) return JobOutcome::VerifyFailed;
-    // Verified or not, the joined file takes its name, as a join always
-    // left it there.
-    // A stream has no name to take.
+    const char* failure = m_record.encrypted ? msg::kJoinFailedEncrypted : msg::kJoinFailedPlain;
+    if (!matches && !m_files.toStream && platform::QueryFileKind(m_files.outputPath, false) != platform::FileKind::Missing) {
+        // A failed join replaces nothing: the file there keeps its bytes,
+        // the joined ones stay (shown) under the partial name.
+        platform::SetFileHidden(m_files.partialPath, false);
+        m_context.prompter.Message(std::string(failure) + "\n" + PathMessage(msg::kJoinFailedKeptFormat, m_files.partialPath),
+                                   msg::kFailure, kStyleOk | kIconError);
+        return JobOutcome::VerifyFailed;
+    }
+    // Verified or not, the joined file takes a free name, as a join always
+    // left it there. A stream has no name to take.
     const JobOutcome named = m_files.toStream ? JobOutcome::Succeeded : GiveFinalName();
     if (named != JobOutcome::Succeeded) return named;
     if (!matches) {
-        m_context.prompter.Message(m_record.encrypted ? msg::kJoinFailedEncrypted : msg::kJoinFailedPlain,
-                                   msg::kFailure, kStyleOk | kIconError);
+        m_context.prompter.Message(failure, msg::kFailure, kStyleOk | kIconError);
         return JobOutcome::VerifyFailed;
     }
     // Read only now: the box may change while the job runs. What reads a

@@ -15,6 +15,7 @@
 #include "engine/join/partial_output.h"
 #include "engine/settings.h"
 #include "platform/file_identity.h"
+#include "platform/file_lock.h"
 #include "platform/platform.h"
 
 // A piece this join opened, as it was when opened: only such files are
@@ -30,6 +31,14 @@ struct JoinFiles {
     std::string partialPath;  // the name it is written under until then
     platform::File piece;     // the first piece, just behind the record
     platform::File output;    // at partialPath; not opened when verifying
+    // Held on the partial output from its creation to the job's end: a
+    // second join of the set is refused while this one runs.
+    platform::FileLock lock;
+    // False for a stand-in name: it never takes the name of a file there.
+    bool replaceExisting = true;
+    // Why the output could not be created, in the system's words, for the
+    // front ends that show a detail line.
+    std::string refusalDetail;
     // A resumed join: what the partial output held, checked as the join goes.
     std::unique_ptr<PartialOutput> partial;
     // Bytes of the first piece that belong to the stream, from where it is

@@ -122,6 +122,7 @@ public:
     std::string fileInformation;
     int fileInformationWrites = 0;
     bool resume = false;
+    bool askAboutPartial = false;
 
     JobState& Job() override { return job; }
     void FocusField(Field f) override { focused.push_back(f); }
@@ -129,5 +130,6 @@ public:
     std::string SourcePath() override { return source; }
     std::string DestinationFolder() override { return destination; }
     bool ResumeJoin() override { return resume; }
+    bool AskAboutPartial() override { return askAboutPartial; }
     void SetFileInformation(const std::string& t) override { fileInformation = t; ++fileInformationWrites; }
 };
