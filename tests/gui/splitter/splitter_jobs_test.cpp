@@ -518,7 +518,7 @@ Scenario UnfinishedJoin(const char* name, int answer) {
                      Box("Question",
                          "File: {partial} holds an unfinished join of these split files.\nContinue that join? Yes "
                          "continues it, No removes it and joins afresh, Cancel stops here.",
-                         Icon::Question, kJobMs, answer, {IDYES, IDNO, IDCANCEL})});
+                         Icon::Question, kJobMs, answer, {IDCANCEL, IDYES, IDNO})});
     if (answer == IDCANCEL) {
         Append(s.steps, {Reads(On::Join, IDC_JOIN_BUTTON, "&Join"), Windows(1), Quit()});
     } else {
