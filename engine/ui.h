@@ -129,5 +129,9 @@ public:
     // (removing it) or cancel, rather than refuse. A window asks; the
     // command line has its option.
     virtual bool AskAboutPartial() { return false; }
+    // Whether a self-joining program counts as its set's first piece (the
+    // command line's, so that a recipient without Windows can join it);
+    // the windows keep to the record at a piece's start.
+    virtual bool TakesSelfJoiningPrograms() { return false; }
     virtual void SetFileInformation(const std::string& text) = 0;
 };

@@ -260,7 +260,7 @@ public:
 
     bool Running() const override { return m_context.page.Job().Running(); }
     std::optional<std::string> PieceName(int index) const override {
-        return DerivePieceName(m_files.firstPiecePath, index);
+        return PieceNameOf(m_files, index);
     }
     void ChunkRead(int, uint64_t, uint64_t setBytes, uint64_t written) override {
         m_throttle.Account(setBytes);
@@ -415,7 +415,7 @@ bool JoinWalk::DeletePieces() {
     // holds nothing: it goes too, but nothing with a byte in it.
     for (int32_t i = static_cast<int32_t>(m_files.read.size()); i < m_record.pieceCount; ++i) {
         if (!Running()) return false;
-        const auto name = DerivePieceName(m_files.firstPiecePath, i);
+        const auto name = PieceNameOf(m_files, i);
         uint64_t size = 0;
         if (!name || platform::QueryFileKind(*name, false) != platform::FileKind::Regular ||
             !platform::FindFileSize(*name, size) || size != 0) {
@@ -427,6 +427,10 @@ bool JoinWalk::DeletePieces() {
 }
 
 }  // namespace
+
+std::optional<std::string> PieceNameOf(const JoinFiles& files, int index) {
+    return files.pieceName ? files.pieceName(index) : DerivePieceName(files.firstPiecePath, index);
+}
 
 JobOutcome WalkPieces(IPieceWalk& walk, IPrompter& prompter, const FileInfoRecord& record, uint32_t bufferBytes,
                       StreamDecoder& decoder, JoinFiles& files) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,10 @@ struct JoinFiles {
     uint64_t firstPieceBytes = UINT64_MAX;
     platform::FileIdentity outputIdentity;
     std::vector<ReadPiece> read;  // the first piece and every piece opened after it
+    // A self-joining program as the first piece: where its stream starts,
+    // and how its pieces are named (else they are named from the first).
+    std::optional<uint64_t> programStreamStart;
+    std::function<std::optional<std::string>(int)> pieceName;
     // Verify only: the rebuilt stream goes into a CRC-32, nothing is written.
     bool verifyOnly = false;
     // The output is a stream (standard output): written and checksummed on
@@ -57,6 +62,9 @@ struct JoinFiles {
     bool holdMismatch = false;
     bool mismatchHeld = false;
 };
+
+// Piece `index` of the set `files` reads.
+std::optional<std::string> PieceNameOf(const JoinFiles& files, int index);
 
 // What the loop leaves to the program walking the set: how pieces are named,
 // paced and reported, how errors are shown, and how the walk ends.

@@ -255,6 +255,26 @@ bool StubRecordAccepted(const FileInfoRecord& record, uint64_t ownFileSize) {
     return ownFileSize >= record.recordLength && ownFileSize - record.recordLength >= record.dataStart;
 }
 
+bool OpenSelfJoiningProgram(const std::string& path, platform::File& piece, FileInfoRecord& record,
+                            uint64_t& streamStart, uint64_t& streamBytes) {
+    FreeFileInfo(record);
+    InitFileInfo(record);
+    uint64_t size = 0;
+    if (!piece.Open(path, platform::OpenMode::Read) || !piece.QuerySize(size)) return false;
+    if (!SerializeFileInfo(nullptr, path, record, false, RecordTexts::Skip) || !StubRecordAccepted(record, size))
+        return false;
+    streamStart = record.dataStart;
+    streamBytes = size - record.recordLength - record.dataStart;
+    return piece.Seek(streamStart);
+}
+
+std::optional<std::string> SelfJoiningPieceName(const std::string& program, const FileInfoRecord& record,
+                                                int index) {
+    if (index == 0) return program;
+    const std::string base = TextFromStored(FixedText(record.baseName)).text;
+    return BuildPieceName(paths::Join(paths::Folder(program), base), index, true);
+}
+
 bool StubOutputFormAccepted(const std::string& recorded) {
     // A bare name; what it becomes is the join's name rule's to say.
     if (recorded.find_first_of("/\\:") == std::string::npos) return true;

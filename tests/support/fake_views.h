@@ -123,6 +123,7 @@ public:
     int fileInformationWrites = 0;
     bool resume = false;
     bool askAboutPartial = false;
+    bool takesPrograms = false;
 
     JobState& Job() override { return job; }
     void FocusField(Field f) override { focused.push_back(f); }
@@ -131,5 +132,6 @@ public:
     std::string DestinationFolder() override { return destination; }
     bool ResumeJoin() override { return resume; }
     bool AskAboutPartial() override { return askAboutPartial; }
+    bool TakesSelfJoiningPrograms() override { return takesPrograms; }
     void SetFileInformation(const std::string& t) override { fileInformation = t; ++fileInformationWrites; }
 };
