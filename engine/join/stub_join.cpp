@@ -228,6 +228,14 @@ JobOutcome Walk::End(uint32_t) {
             return JobOutcome::VerifyFailed;
         }
     }
+    // A failed check replaces nothing: a file of the output's name keeps
+    // its bytes, the joined ones stay (shown) under the partial name.
+    if (!m_result.checksumMatches &&
+        platform::QueryFileKind(m_files.outputPath, false) != platform::FileKind::Missing) {
+        platform::SetFileHidden(m_files.partialPath, false);
+        m_result.outputPath = m_files.partialPath;
+        return JobOutcome::Succeeded;
+    }
     for (const ReadPiece& piece : m_files.read) m_keep.push_back(piece.identity);
     std::string refusal;
     const JobOutcome named = NameJoinOutput(m_files, m_keep, m_events, refusal);
