@@ -63,6 +63,19 @@ int MillisecondsIntoSecond() {
     return static_cast<int>((ticks / 10000) % 1000);
 }
 
+// Returns in the last 15 ms of a second, just before the status line's next
+// tick. It sleeps to near that window and yields through it rather than
+// polling at 5 ms, which a loaded machine stretches past so short a window.
+bool WaitForTheEndOfASecond() {
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < 10000) {
+        const int ms = MillisecondsIntoSecond();
+        if (ms >= 985) return true;
+        ::Sleep(ms < 965 ? static_cast<DWORD>(965 - ms) : 0);
+    }
+    return false;
+}
+
 // A file of `size` bytes of zeros that takes no disk space.
 void MakeSparse(const std::string& path, long long size) {
     HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
@@ -179,8 +192,7 @@ TEST_P(StopTest, EndsOnStoppedWhateverTheWorkerStillReports) {
     const int button = join ? kJoinButton : kSplitButton;
     const char* idle = join ? "&Join" : "&Split";
     if (nearATick) {
-        ASSERT_TRUE(WaitUntil([] { return MillisecondsIntoSecond() < 500; }, 2000));
-        ASSERT_TRUE(WaitUntil([] { return MillisecondsIntoSecond() >= 985; }, 2000));
+        ASSERT_TRUE(WaitForTheEndOfASecond());
     }
     guidriver::PressButton(page, button);  // Stop
     EXPECT_TRUE(program.WaitForText(page, button, idle, 5000));
