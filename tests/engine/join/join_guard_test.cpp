@@ -89,20 +89,6 @@ INSTANTIATE_TEST_SUITE_P(Table, JoinBeside, ::testing::Combine(::testing::Bool()
                                     (std::get<1>(info.param) ? "Asking" : "");
                          });
 
-// Stops the job once the bar has passed `at`.
-class StopAt : public FakeProgress {
-public:
-    StopAt(JobState& job, uint32_t at) : m_job(job), m_at(at) {}
-    void SetPosition(uint32_t p) override {
-        FakeProgress::SetPosition(p);
-        if (p >= m_at) m_job.Stop();
-    }
-
-private:
-    JobState& m_job;
-    uint32_t m_at;
-};
-
 class JoinLeftOver : public JoinTest {
 protected:
     // A stopped join of a three-piece set: its partial output stays.
@@ -111,11 +97,12 @@ protected:
         plan.pieceBytes = 400000;
         plan.crc = true;
         Write(plan);
-        StopAt stopper(page.job, 409600);
+        StopAtProgress stopper(page.job, 409600);
         ASSERT_EQ(Join(stopper), JobOutcome::Stopped);
         partial = Partial();
         ASSERT_FALSE(partial.empty());
         before = ReadWholeFile(partial);
+        ASSERT_FALSE(before.empty());
         prompter.messages.clear();
     }
 
@@ -123,6 +110,23 @@ protected:
     std::string partial;
     std::vector<uint8_t> before;
 };
+
+// Without the window's question the next join of the set refuses to start
+// over it, naming it, until asked to resume.
+TEST_F(JoinLeftOver, IsReportedUnlessResumed) {
+    LeaveAPartial();
+    EXPECT_EQ(Join(), JobOutcome::RefusedInput);
+    ExpectError(PathMessage(msg::kJoinPartialFoundFormat, partial));
+    EXPECT_EQ(ReadWholeFile(partial), before);
+    EXPECT_FALSE(Exists(Output()));
+
+    prompter.messages.clear();
+    page.resume = true;
+    ASSERT_EQ(Join(), JobOutcome::Succeeded);
+    ExpectJoined();
+    EXPECT_EQ(ReadWholeFile(Output()), plan.data);
+    EXPECT_TRUE(Partial().empty());
+}
 
 // The window's question about an unfinished join: Yes continues it, No
 // removes it and joins afresh, Cancel leaves everything as it was.
