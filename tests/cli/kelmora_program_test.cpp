@@ -132,6 +132,13 @@ TEST_F(Kelmora, InfoShowsTheSixLines) {
               "Encrypted?\t\tYes\n"
               "Compressed?\t\tNo\n"
               "CRC check?\t\tNo\n");
+
+    // The strong cipher (the default): its chunks are the check.
+    ASSERT_EQ(Run({"split", "data/movie.part1.avi", "--encrypt", "--password-file", "pw", "--base", "strong"}).status,
+              0);
+    EXPECT_NE(Run({"info", "data/strong.000"}).out.find("Encrypted?\t\tYes\nCompressed?\t\tNo\n"
+                                                         "CRC check?\t\tYes (authenticated)\n"),
+              std::string::npos);
 }
 
 struct InfoFailure {
@@ -200,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"--compress", "--encrypt", "--cipher", "simple", "--password-file", "pw"},
                                    "Encrypted?\t\tYes\nCompressed?\t\tYes\nCRC check?\t\tYes\n"},
                     ProgramSetCase{"Strong", {"--encrypt", "--password-file", "pw"},
-                                   "Encrypted?\t\tYes\nCompressed?\t\tNo\nCRC check?\t\tYes\n"}),
+                                   "Encrypted?\t\tYes\nCompressed?\t\tNo\nCRC check?\t\tYes (authenticated)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Kelmora, JoinKeepsOrDeletesThePieces) {
