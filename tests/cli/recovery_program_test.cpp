@@ -180,7 +180,7 @@ TEST_F(RecoveryLimits, Par2RecoveryFilesServeOurJoin) {
     const auto originals = Pieces(d);
     ASSERT_EQ(Par2(d, "create -s65536 -r30 s.par2 s.000 s.001 s.002 s.003 s.004 s.005 s.006"), 0);
     fs::remove(In(d, "s.003"));
-    FlipByte(In(d, "s.000"), 30);
+    FlipByte(In(d, "s.000"), 300000);
     fs::create_directory(In(d, "out"));
     const ProgramResult join = Kelmora({"join", "s.000", "--dest", "out"}, d);
     EXPECT_EQ(join.status, 0) << join.err;
