@@ -106,7 +106,9 @@ struct Rebuild {
 
 // Rebuilds the pieces `chosen`, and nothing else: every other file counts
 // as settled (its slices that failed are still solved for, never written).
-Rebuild RebuildPieces(RecoveryRun run, IPrompter& prompter, const Survey& survey, const std::vector<size_t>& chosen) {
+// The rebuilt are named at once unless the caller names them at its end.
+Rebuild RebuildPieces(RecoveryRun run, IPrompter& prompter, const Survey& survey, const std::vector<size_t>& chosen,
+                      bool nameNow) {
     Rebuild result;
     par2::SetCheck plan = survey.check;
     for (size_t f = 0; f < plan.files.size(); ++f) {
@@ -130,7 +132,7 @@ Rebuild RebuildPieces(RecoveryRun run, IPrompter& prompter, const Survey& survey
     if (!result.rebuilt.empty()) {
         const std::string names = PathMessage(msg::kStatusRebuiltFormat, NamesOf(survey, result.rebuilt));
         run.progress.SetStatus(names);
-        prompter.Message(names, msg::kWarning, kStyleOk | kIconWarning);
+        if (nameNow) prompter.Message(names, msg::kWarning, kStyleOk | kIconWarning);
     }
     switch (repaired.status) {
         case par2::RepairStatus::Done: break;
@@ -180,10 +182,10 @@ bool NoAnswer(JobOutcome outcome) {
 // Rebuilds what the set cannot vouch for: the missing pieces first; then,
 // when the data call pieces damaged that are there, the set's own checks
 // decide whether those are rebuilt or the data are another set's.
-RepairStep Repair(RecoveryRun run, IPrompter& prompter, Survey& survey, const SetVouch& vouch,
+RepairStep Repair(RecoveryRun run, IPrompter& prompter, Survey& survey, const SetVouch& vouch, bool nameNow,
                   std::vector<size_t>& rebuilt, std::string& failedPath) {
     if (!survey.missing.empty()) {
-        const Rebuild missing = RebuildPieces(run, prompter, survey, survey.missing);
+        const Rebuild missing = RebuildPieces(run, prompter, survey, survey.missing, nameNow);
         rebuilt = missing.rebuilt;
         failedPath = missing.failedPath;
         if (missing.step != RepairStep::Repaired) return missing.step;
@@ -201,7 +203,7 @@ RepairStep Repair(RecoveryRun run, IPrompter& prompter, Survey& survey, const Se
         held.PassOn();
         return RepairStep::NotRepairable;
     }
-    const Rebuild damaged = RebuildPieces(run, prompter, survey, survey.disputed);
+    const Rebuild damaged = RebuildPieces(run, prompter, survey, survey.disputed, nameNow);
     rebuilt.insert(rebuilt.end(), damaged.rebuilt.begin(), damaged.rebuilt.end());
     failedPath = damaged.failedPath;
     return damaged.step;
@@ -218,7 +220,7 @@ RepairStep RepairBeforeJoin(RecoveryRun run, IPrompter& prompter, const std::str
     MentionOthers(prompter, survey);
     std::vector<size_t> rebuilt;
     std::string failed;
-    return Repair(run, prompter, survey, vouch, rebuilt, failed);
+    return Repair(run, prompter, survey, vouch, true, rebuilt, failed);
 }
 
 std::optional<JobOutcome> VerifyWithRecoveryData(RecoveryRun run, IPrompter& prompter, const std::string& firstPiece,
@@ -284,7 +286,7 @@ JobOutcome RepairWithRecoveryData(RecoveryRun run, IPrompter& prompter, const st
     MentionOthers(prompter, survey);
     std::vector<size_t> rebuilt;
     std::string failed;
-    switch (Repair(run, prompter, survey, vouch, rebuilt, failed)) {
+    switch (Repair(run, prompter, survey, vouch, false, rebuilt, failed)) {
         case RepairStep::Stopped: return JobOutcome::Stopped;
         case RepairStep::KeptAsIs: return JobOutcome::Succeeded;  // said so
         case RepairStep::AllGood:
