@@ -30,7 +30,14 @@ struct Survey {
 
 enum class SurveyStep { NoData, Done, Stopped };
 
-SurveyStep TakeSurvey(RecoveryRun run, const std::string& firstPiece, Survey& survey) {
+std::string NamesOf(const Survey& survey, const std::vector<size_t>& files) {
+    std::string names;
+    for (size_t f : files) names += (names.empty() ? "" : ", ") + survey.data.set.files[f].name;
+    return names;
+}
+
+// The survey, with the set's files that are none of its pieces said once.
+SurveyStep TakeSurvey(RecoveryRun run, IPrompter& prompter, const std::string& firstPiece, Survey& survey) {
     std::optional<RecoveryData> data = FindRecoveryData(firstPiece);
     if (!data) return SurveyStep::NoData;
     survey.data = std::move(*data);
@@ -46,20 +53,11 @@ SurveyStep TakeSurvey(RecoveryRun run, const std::string& firstPiece, Survey& su
         if (state == par2::FileState::Missing) survey.missing.push_back(f);
         if (state == par2::FileState::Damaged) survey.disputed.push_back(f);
     }
+    if (!survey.data.others.empty()) {
+        prompter.Message(PathMessage(msg::kRecoveryNotPiecesFormat, NamesOf(survey, survey.data.others)), msg::kWarning,
+                         kStyleOk | kIconWarning);
+    }
     return SurveyStep::Done;
-}
-
-std::string NamesOf(const Survey& survey, const std::vector<size_t>& files) {
-    std::string names;
-    for (size_t f : files) names += (names.empty() ? "" : ", ") + survey.data.set.files[f].name;
-    return names;
-}
-
-// Set files that are none of the pieces, said once.
-void MentionOthers(IPrompter& prompter, const Survey& survey) {
-    if (survey.data.others.empty()) return;
-    prompter.Message(PathMessage(msg::kRecoveryNotPiecesFormat, NamesOf(survey, survey.data.others)), msg::kWarning,
-                     kStyleOk | kIconWarning);
 }
 
 // The set's pieces that the recovery data do not cover, by the record's
@@ -214,10 +212,9 @@ RepairStep Repair(RecoveryRun run, IPrompter& prompter, Survey& survey, const Se
 RepairStep RepairBeforeJoin(RecoveryRun run, IPrompter& prompter, const std::string& firstPiece,
                             const SetVouch& vouch) {
     Survey survey;
-    const SurveyStep surveyed = TakeSurvey(run, firstPiece, survey);
+    const SurveyStep surveyed = TakeSurvey(run, prompter, firstPiece, survey);
     if (surveyed == SurveyStep::NoData) return RepairStep::NoData;
     if (surveyed == SurveyStep::Stopped) return RepairStep::Stopped;
-    MentionOthers(prompter, survey);
     std::vector<size_t> rebuilt;
     std::string failed;
     return Repair(run, prompter, survey, vouch, true, rebuilt, failed);
@@ -226,10 +223,9 @@ RepairStep RepairBeforeJoin(RecoveryRun run, IPrompter& prompter, const std::str
 std::optional<JobOutcome> VerifyWithRecoveryData(RecoveryRun run, IPrompter& prompter, const std::string& firstPiece,
                                                  const SetVouch& vouch) {
     Survey survey;
-    const SurveyStep surveyed = TakeSurvey(run, firstPiece, survey);
+    const SurveyStep surveyed = TakeSurvey(run, prompter, firstPiece, survey);
     if (surveyed == SurveyStep::NoData) return std::nullopt;
     if (surveyed == SurveyStep::Stopped) return JobOutcome::Stopped;
-    MentionOthers(prompter, survey);
     // A missing piece leaves the set nothing to check itself by.
     if (!survey.missing.empty()) {
         prompter.Message(DescribeCheck(survey), msg::kFailure, kStyleOk | kIconError);
@@ -280,10 +276,9 @@ std::optional<JobOutcome> VerifyWithRecoveryData(RecoveryRun run, IPrompter& pro
 JobOutcome RepairWithRecoveryData(RecoveryRun run, IPrompter& prompter, const std::string& firstPiece,
                                   const SetVouch& vouch) {
     Survey survey;
-    const SurveyStep surveyed = TakeSurvey(run, firstPiece, survey);
+    const SurveyStep surveyed = TakeSurvey(run, prompter, firstPiece, survey);
     if (surveyed == SurveyStep::NoData) return ShowJobError(prompter, msg::kNoRecoveryData, JobOutcome::RefusedInput);
     if (surveyed == SurveyStep::Stopped) return JobOutcome::Stopped;
-    MentionOthers(prompter, survey);
     std::vector<size_t> rebuilt;
     std::string failed;
     switch (Repair(run, prompter, survey, vouch, false, rebuilt, failed)) {
@@ -301,7 +296,8 @@ JobOutcome RepairWithRecoveryData(RecoveryRun run, IPrompter& prompter, const st
         case RepairStep::NotRepairable: {
             // What is left after what was rebuilt.
             Survey after;
-            if (TakeSurvey(run, firstPiece, after) == SurveyStep::Done) survey = std::move(after);
+            HeldPrompter saidBefore(prompter);
+            if (TakeSurvey(run, saidBefore, firstPiece, after) == SurveyStep::Done) survey = std::move(after);
             prompter.Message(DescribeCheck(survey), msg::kFailure, kStyleOk | kIconError);
             return JobOutcome::DamagedSet;
         }

@@ -24,6 +24,16 @@ bool Has(const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
+// Our own recovery files for `paths`, as BASE.par2 and its volumes.
+par2::CreateStatus Protect(const std::vector<std::string>& paths, const std::string& basePath, uint32_t recovery) {
+    par2::CreateRequest request;
+    request.paths = paths;
+    request.basePath = basePath;
+    request.sliceSize = 65536;
+    request.recoveryCount = recovery;
+    return par2::CreateRecoveryFiles(request, {}, nullptr).status;
+}
+
 class JoinWithRecoveryData : public JoinTest {
 protected:
     // Five pieces of 256 KiB (the first with its record) and recovery data
@@ -34,12 +44,7 @@ protected:
         plan.pieceBytes = 262144;
         data = plan.data;
         set = Write(plan);
-        par2::CreateRequest request;
-        request.paths = set.pieces;
-        request.basePath = In(pieces, "set");
-        request.sliceSize = 65536;
-        request.recoveryCount = 7;
-        ASSERT_EQ(par2::CreateRecoveryFiles(request, {}, nullptr).status, par2::CreateStatus::Done);
+        ASSERT_EQ(Protect(set.pieces, In(pieces, "set"), 7), par2::CreateStatus::Done);
         for (const std::string& piece : set.pieces) originals.push_back(ReadWholeFile(piece));
     }
     void Flip(size_t piece, size_t at) {
@@ -129,17 +134,12 @@ protected:
         plan.pieceBytes = 262144;
         plan.data = SampleBytes(4 * 262144 - 500, 8);
         const PieceSet older = Write(plan);
-        par2::CreateRequest request;
-        request.paths = older.pieces;
-        request.basePath = In(pieces, "set");
-        request.sliceSize = 65536;
-        request.recoveryCount = 20;
-        ASSERT_EQ(par2::CreateRecoveryFiles(request, {}, nullptr).status, par2::CreateStatus::Done);
+        ASSERT_EQ(Protect(older.pieces, In(pieces, "set"), 20), par2::CreateStatus::Done);
         for (size_t i = 0; i < 8; ++i) plan.data[600000 + i] ^= 0x11;  // in the third piece (and the record's checksum)
         newer = plan.data;
         for (const std::string& piece : older.pieces) platform::RemoveFile(piece);
-        for (const std::string& piece : Write(plan).pieces) pieceBytes.push_back(ReadWholeFile(piece));
         names = Write(plan).pieces;
+        for (const std::string& piece : names) pieceBytes.push_back(ReadWholeFile(piece));
     }
     void ExpectNewerPieces() const {
         for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(ReadWholeFile(names[i]), pieceBytes[i]) << i;
