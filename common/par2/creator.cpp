@@ -151,7 +151,7 @@ CreateResult CreateRecoveryFiles(const CreateRequest& request, const CoderLimits
     std::vector<std::pair<size_t, uint64_t>> slotOf;  // recovery slice -> output, data offset
     const uint64_t packetBytes = kPacketHeaderBytes + 4 + set.sliceSize;
     for (size_t f = 0; f < names.size(); ++f) {
-        if (!outputs[f].file.Open(names[f].path, platform::OpenMode::WriteTruncate))
+        if (!outputs[f].file.Open(names[f].path, platform::OpenMode::CreateNew))
             return fail(CreateStatus::WriteFailed, names[f].path);
         result.written.push_back(names[f].path);
         for (uint32_t j = 0; j < names[f].count; ++j) {

@@ -222,8 +222,11 @@ RepairResult RepairSet(const RecoverySet& set, const std::vector<std::string>& p
         }
     };
     for (size_t f : broken) {
+        // A file of that name is a rebuild an earlier run left, or a trap:
+        // gone first, never written through.
         const std::string temporary = RebuildPath(paths[f]);
-        if (!rebuilds[f].Open(temporary, platform::OpenMode::WriteTruncate)) {
+        platform::RemoveFile(temporary);
+        if (!rebuilds[f].Open(temporary, platform::OpenMode::CreateNew)) {
             discard();
             return {RepairStatus::WriteFailed, temporary, {}};
         }
@@ -239,7 +242,7 @@ RepairResult RepairSet(const RecoverySet& set, const std::vector<std::string>& p
         sums[l].md5.Update(data, n);
         sums[l].crc = Crc32Update(sums[l].crc, data, n);
         const auto [f, s] = lostAt[l];
-        if (paths[f].empty()) return true;
+        if (!rebuilds[f].IsOpen()) return true;  // solved for, not rebuilt
         const uint64_t at = s * set.sliceSize + offset;
         if (at >= set.files[f].length) return true;  // the padding of a short last slice
         const size_t keep = static_cast<size_t>(std::min<uint64_t>(n, set.files[f].length - at));

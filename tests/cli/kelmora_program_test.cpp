@@ -400,7 +400,8 @@ TEST_F(Kelmora, StrongSetsRefuseAWrongPasswordAndAChangedByte) {
     WriteWholeFile(F("set/S_x.001"), second);
     for (const char* command : {"join", "verify"}) {
         ProgramResult r = run(command, "pw");
-        EXPECT_EQ(r.status, 1) << command;
+        // The verification's own verdict (4), as for a checksum mismatch.
+        EXPECT_EQ(r.status, std::string(command) == "verify" ? 4 : 1) << command;
         EXPECT_NE(r.err.find("S_x.001 is damaged at offset "), std::string::npos) << r.err;
         EXPECT_EQ(r.out.find("joined"), std::string::npos) << r.out;
         EXPECT_FALSE(Exists("out/x.bin")) << command;
