@@ -71,6 +71,9 @@ std::vector<DamageCase> DamageCases() {
          [](const std::string& d) {
              FlipByte(In(d, "s.exe"), 200);
              FlipByte(In(d, "s.exe"), fs::file_size(In(d, "s.exe")) - 10);  // in the record
+             // In its share of the stream, so that the set fails its own
+             // checks: only then may the recovery data rewrite the program.
+             FlipByte(In(d, "s.exe"), fs::file_size(In(d, "s.exe")) - 5000);
          }},
         {"SelfJoiningPieceDeleted", true, [](const std::string& d) { fs::remove(In(d, "s.002")); }},
     };
