@@ -66,6 +66,11 @@ public:
     // (then ReadFailed() is true). Returns the count read.
     size_t Read(void* buffer, size_t n);
     bool ReadFailed() const { return m_readFailed; }
+    // Reads up to n bytes at `offset`, from any number of threads at once;
+    // fewer only at the end of the file; false on an error. Leaves
+    // ReadFailed() alone. The position moves on Windows: give these reads
+    // a File of their own.
+    bool ReadAt(uint64_t offset, void* buffer, size_t n, size_t& got) const;
 
     // Writes all n bytes or returns false (the file may then hold part).
     bool Write(const void* data, size_t n);
@@ -147,6 +152,9 @@ uint64_t CopyRange(File& in, File& out, uint64_t n, bool& writeOk, uint8_t* scra
 inline uint64_t CopyRange(File& in, File& out, uint64_t n, bool& writeOk) {
     return CopyRange(in, out, n, writeOk, nullptr, 0);
 }
+// Whether CopyRange copies in the kernel here (Linux), so that the bytes of
+// a plain copy need not pass through the program's buffers at all.
+extern const bool kCopiesInKernel;
 
 bool RemoveFile(const std::string& path, IFileEvents* events = nullptr);
 

@@ -35,6 +35,14 @@ PieceStep PieceWriter::Put(const uint8_t* data, size_t n) {
     return PieceStep::Ok;
 }
 
+PieceStep PieceWriter::PutCopy(platform::File& source, uint64_t n, uint64_t& copied, uint8_t* scratch,
+                               size_t scratchBytes) {
+    bool writeOk = true;
+    copied = n == 0 ? 0 : platform::CopyRange(source, m_piece, n, writeOk, scratch, scratchBytes);
+    if (!writeOk) return Fail(msg::kWriteFailed);
+    return PieceStep::Ok;
+}
+
 // Creates a piece; never through a link, never over the source.
 PieceStep PieceWriter::CreatePiece(const std::string& name) {
     std::vector<platform::FileIdentity> keep;
@@ -125,6 +133,28 @@ PieceStep PieceWriter::WriteStream(const uint8_t* data, size_t n) {
     if (step != PieceStep::Ok) return step;
     m_written = n - first;
     return Put(data + first, n - first);
+}
+
+PieceStep PieceWriter::CopyStream(platform::File& source, uint64_t n, uint64_t& copied, uint8_t* scratch,
+                                  size_t scratchBytes) {
+    copied = 0;
+    const uint64_t room = Room();
+    if (n < room) {
+        PieceStep step = PutCopy(source, n, copied, scratch, scratchBytes);
+        m_written += copied;
+        return step;
+    }
+    // As in WriteStream: this piece filled exactly, the rest into the next.
+    PieceStep step = PutCopy(source, room, copied, scratch, scratchBytes);
+    m_written += copied;
+    if (step != PieceStep::Ok || copied < room) return step;
+    step = ChangePiece();
+    if (step != PieceStep::Ok) return step;
+    uint64_t rest = 0;
+    step = PutCopy(source, n - room, rest, scratch, scratchBytes);
+    m_written = rest;
+    copied += rest;
+    return step;
 }
 
 PieceStep PieceWriter::WriteBlock(uint8_t* block, uint32_t packedLength, uint32_t unpackedLength) {

@@ -27,6 +27,11 @@ public:
     PieceStep OpenFirstPiece();
     // Stream bytes; a buffer that fills the piece carries on in the next one.
     PieceStep WriteStream(const uint8_t* data, size_t n);
+    // The next n bytes of `source`, copied as WriteStream would write them
+    // (in the kernel where the system can, else through `scratch`). Ok with
+    // fewer `copied`: the source ended early or its read failed (told by
+    // source.ReadFailed(), not yet to the user).
+    PieceStep CopyStream(platform::File& source, uint64_t n, uint64_t& copied, uint8_t* scratch, size_t scratchBytes);
     // One compressed block: `block` holds kBlockHeaderRoom free bytes, then
     // the packed bytes. Blocks never straddle pieces.
     PieceStep WriteBlock(uint8_t* block, uint32_t packedLength, uint32_t unpackedLength);
@@ -48,6 +53,7 @@ private:
     PieceStep ChangePiece();
     PieceStep CreatePiece(const std::string& name);
     PieceStep Put(const uint8_t* data, size_t n);
+    PieceStep PutCopy(platform::File& source, uint64_t n, uint64_t& copied, uint8_t* scratch, size_t scratchBytes);
     PieceStep Fail(const char* text, PieceStep step = PieceStep::WriteFailed);
     PieceStep Abort();
     PieceStep ClosePiece();
