@@ -88,6 +88,10 @@ PieceStep PieceWriter::OpenFirstPiece() {
 // A first piece whose record is complete only at the end stays open for
 // it instead.
 PieceStep PieceWriter::ClosePiece() {
+    if (m_index > 0 || (!m_plan.selfJoining && !m_plan.RecordCompletedAtEnd())) {
+        if (!m_piece.Flush() || !CloseBehind()) return Fail(msg::kWriteFailed);
+        return PieceStep::Ok;
+    }
     // The disk starts on this piece while the next one is written; the
     // sync at the end then has little left to wait for.
     m_piece.StartWriteBack();
@@ -102,6 +106,30 @@ PieceStep PieceWriter::ClosePiece() {
         m_recordWritten = true;
     }
     return PieceStep::Ok;
+}
+
+bool PieceWriter::CloseBehind() {
+    if (!m_closer) m_closer = std::make_unique<WorkerPool>(1);
+    // Shared: a task is copied into the pool's queue.
+    auto piece = std::make_shared<platform::File>(std::move(m_piece));
+    m_closing.push_back(m_closer->Submit([piece] {
+        piece->StartWriteBack();
+        return piece->Close();
+    }));
+    // Closed in order; a piece written faster than the disk takes it waits here.
+    while (m_closing.size() > 2) {
+        if (!m_closing.front().Get()) m_closeFailed = true;
+        m_closing.pop_front();
+    }
+    return !m_closeFailed;
+}
+
+bool PieceWriter::ClosedBehind() {
+    while (!m_closing.empty()) {
+        if (!m_closing.front().Get()) m_closeFailed = true;
+        m_closing.pop_front();
+    }
+    return !m_closeFailed;
 }
 
 PieceStep PieceWriter::ChangePiece() {
@@ -179,7 +207,11 @@ PieceStep PieceWriter::WriteUnit(const uint8_t* data, size_t n) {
     return Put(data, n);
 }
 
-PieceStep PieceWriter::Finish() { return ClosePiece(); }
+PieceStep PieceWriter::Finish() {
+    const PieceStep closed = ClosePiece();
+    if (!ClosedBehind() && closed == PieceStep::Ok) return Fail(msg::kWriteFailed);
+    return closed;
+}
 
 PieceStep PieceWriter::CompleteRecord() {
     // The executable was opened to append: its record goes behind its

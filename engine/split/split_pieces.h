@@ -5,11 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 
 #include "common/file_info.h"
 #include "engine/split/split_plan.h"
 #include "engine/ui.h"
+#include "engine/worker_pool.h"
 #include "engine/written_files.h"
 #include "platform/platform.h"
 
@@ -57,6 +60,12 @@ private:
     PieceStep Fail(const char* text, PieceStep step = PieceStep::WriteFailed);
     PieceStep Abort();
     PieceStep ClosePiece();
+    // A full piece's write-back is started and the piece closed on a thread
+    // of its own: starting it can wait for the disk, and the copy need not.
+    // False when a piece closed so far failed to close.
+    bool CloseBehind();
+    // Waits for the pieces closed behind; false when one failed to close.
+    bool ClosedBehind();
     uint64_t Room() const { return m_capacity > m_written ? m_capacity - m_written : 0; }
     // The length the disk-space check plans by: a stream may fill every piece.
     uint64_t SpaceTotal() const { return m_plan.fromStream ? UINT64_MAX : m_plan.sourceSize; }
@@ -71,4 +80,7 @@ private:
     uint64_t m_capacity = 0;  // stream bytes the current piece takes
     uint64_t m_written = 0;   // stream bytes counted into it
     bool m_recordWritten = false;
+    std::unique_ptr<WorkerPool> m_closer;
+    std::deque<WorkerPool::Result<bool>> m_closing;
+    bool m_closeFailed = false;
 };
