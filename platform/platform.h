@@ -215,32 +215,6 @@ int64_t NowSeconds();
 // Full path of the running program.
 std::string OwnProgramPath();
 
-// A read-only mapping of a whole file, mapped in views.
-class FileMapping {
-public:
-    FileMapping() = default;
-    ~FileMapping();
-    FileMapping(const FileMapping&) = delete;
-    FileMapping& operator=(const FileMapping&) = delete;
-
-    // Opens the file for reading (sharing read access, sequential hint).
-    // On failure returns false and LastError() tells why.
-    bool OpenFile(const std::string& path);
-    // 64-bit size of the opened file.
-    bool QuerySize(uint64_t& size);
-    // Creates the mapping object (POSIX: nothing to do).
-    bool CreateMapping();
-    // Maps `length` bytes at `offset` (a multiple of 64 KiB); null on failure.
-    const uint8_t* MapView(uint64_t offset, size_t length);
-    void UnmapView();
-    void Close();
-
-private:
-    intptr_t m_file = -1;
-    intptr_t m_mapping = 0;
-    void* m_view = nullptr;
-    size_t m_viewLength = 0;
-};
 
 }  // namespace platform
 
