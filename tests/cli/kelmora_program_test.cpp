@@ -580,13 +580,13 @@ TEST_F(Kelmora, ProgressLineOnATerminal) {
     PtySession session(kKelmora, {"split", "x.bin", "--compress"}, dir.Path());
     ASSERT_EQ(session.Finish(), 0) << session.Transcript();
     const std::string& shown = session.Transcript();
-    EXPECT_EQ(shown.find("\r[------------------------------]   0%"), 0u) << shown;
+    EXPECT_EQ(shown.find("\r[------------------------]   0%"), 0u) << shown;
     // The checksum, on by default, is made during the copy on a fixed disk:
     // no pass of its own before it.
     EXPECT_EQ(shown.find("Initializing..."), std::string::npos) << shown;
     EXPECT_NE(shown.find("%  Elapsed: 00:00:"), std::string::npos) << shown;
     // One line, ended once, before the message.
-    const std::string done = "\r[##############################] 100%  Complete";
+    const std::string done = "\r[########################] 100%  Complete";
     size_t complete = shown.find(done);
     ASSERT_NE(complete, std::string::npos) << shown;
     size_t lineEnd = shown.find_first_not_of(' ', complete + done.size());
