@@ -10,11 +10,6 @@
 namespace par2 {
 namespace {
 
-uint16_t TimesX(uint16_t value) {
-    const uint32_t shifted = static_cast<uint32_t>(value) << 1;
-    return static_cast<uint16_t>(shifted & 0x10000 ? shifted ^ 0x1100B : shifted);
-}
-
 inline uint16_t LookUpWord(const GfRegionTables& t, uint16_t w) {
     const unsigned n0 = w & 15, n1 = (w >> 4) & 15, n2 = (w >> 8) & 15, n3 = w >> 12;
     const unsigned lo = t.rows[0][n0] ^ t.rows[1][n1] ^ t.rows[2][n2] ^ t.rows[3][n3];
@@ -219,9 +214,34 @@ void MultiplyAddPacked(GfKernel kernel, const GfRegionTables& tables, const uint
 }
 
 void PrepareRegionTables(uint16_t factor, GfRegionTables& tables) {
-    uint16_t bit[16];  // factor times x^j
+    // This runs once for every coefficient, as often as the products for a
+    // small slice: each nibble's 16 products are the XORs of its four bits'
+    // (factor times x^j), chosen by the bits of the nibble's value.
+    uint16_t bit[16];
     bit[0] = factor;
-    for (int j = 1; j < 16; ++j) bit[j] = TimesX(bit[j - 1]);
+    for (int j = 1; j < 16; ++j) {
+        const uint16_t v = bit[j - 1];
+        bit[j] = static_cast<uint16_t>((v << 1) ^ (-(v >> 15) & 0x100B));
+    }
+#ifdef __SSE2__
+    // Lanes 0-7 hold the products for n = 0-7; bit 3 of n adds the rest.
+    const __m128i n = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i has0 = _mm_cmpeq_epi16(_mm_and_si128(n, _mm_set1_epi16(1)), _mm_set1_epi16(1));
+    const __m128i has1 = _mm_cmpeq_epi16(_mm_and_si128(n, _mm_set1_epi16(2)), _mm_set1_epi16(2));
+    const __m128i has2 = _mm_cmpeq_epi16(_mm_and_si128(n, _mm_set1_epi16(4)), _mm_set1_epi16(4));
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    for (int nibble = 0; nibble < 4; ++nibble) {
+        const uint16_t* b = bit + 4 * nibble;
+        const __m128i low = _mm_xor_si128(_mm_xor_si128(_mm_and_si128(has0, _mm_set1_epi16(static_cast<short>(b[0]))),
+                                                        _mm_and_si128(has1, _mm_set1_epi16(static_cast<short>(b[1])))),
+                                          _mm_and_si128(has2, _mm_set1_epi16(static_cast<short>(b[2]))));
+        const __m128i high = _mm_xor_si128(low, _mm_set1_epi16(static_cast<short>(b[3])));
+        _mm_store_si128(reinterpret_cast<__m128i*>(tables.rows[nibble]),
+                        _mm_packus_epi16(_mm_and_si128(low, lowBytes), _mm_and_si128(high, lowBytes)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(tables.rows[4 + nibble]),
+                        _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8)));
+    }
+#else
     for (int nibble = 0; nibble < 4; ++nibble) {
         for (unsigned n = 0; n < 16; ++n) {
             uint16_t product = 0;
@@ -232,6 +252,7 @@ void PrepareRegionTables(uint16_t factor, GfRegionTables& tables) {
             tables.rows[4 + nibble][n] = static_cast<uint8_t>(product >> 8);
         }
     }
+#endif
 }
 
 bool GfKernelSupported(GfKernel kernel) {
