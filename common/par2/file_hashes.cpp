@@ -37,6 +37,12 @@ public:
         *this = SliceHasher();
         return sum;
     }
+    // The same, with `whole` taking the bytes too, the two hashes side by side.
+    void UpdateAlongside(Md5Hasher& whole, const uint8_t* data, size_t n) {
+        Md5Hasher::UpdateBoth(whole, m_md5, data, n);
+        m_crc = Crc32Update(m_crc, data, n);
+        m_bytes += n;
+    }
     uint64_t Bytes() const { return m_bytes; }
 
 private:
@@ -60,11 +66,10 @@ HashStatus HashFile(const std::string& path, uint64_t sliceSize, ProtectedFile& 
         const size_t n = in.Read(buffer.data(), buffer.size());
         if (in.ReadFailed()) return HashStatus::ReadFailed;
         if (n == 0) break;
-        whole.Update(buffer.data(), n);
         if (length < kFirstBytes) first.Update(buffer.data(), static_cast<size_t>(std::min<uint64_t>(n, kFirstBytes - length)));
         for (size_t at = 0; at < n;) {
             const size_t take = static_cast<size_t>(std::min<uint64_t>(n - at, sliceSize - slice.Bytes()));
-            slice.Update(buffer.data() + at, take);
+            slice.UpdateAlongside(whole, buffer.data() + at, take);
             at += take;
             if (slice.Bytes() == sliceSize) file.slices.push_back(slice.Finish(sliceSize));
         }
