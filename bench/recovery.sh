@@ -89,22 +89,22 @@ for _ in $(seq "$rounds"); do
 done
 
 gib=$(echo "$set_bytes / 1073741824" | bc -l)
-printf '\n%-28s %9s %6s %9s %8s %12s %12s\n' "median of $rounds" "par2 s" "CPU%" "ours s" "CPU%" "par2 / ours" "ours CPU-s/GiB"
+printf '\n%-34s %9s %6s %9s %8s %12s %15s\n' "median of $rounds" "par2 s" "CPU%" "ours s" "CPU%" "par2 / ours" "ours CPU-s/GiB"
 for what in c r; do
   for cores in all 4; do
     name="create"; [ "$what" = r ] && name="repair one lost piece"
     tp=$(median "par2$what$cores" 1); cp=$(median "par2$what$cores" 2)
     to=$(median "our$what$cores" 1); co=$(median "our$what$cores" 2)
-    printf '%-28s %9.2f %5.0f%% %9.2f %7.0f%% %11.2fx %12.2f\n' "$name, $cores cores" "$tp" \
+    printf '%-34s %9.2f %5.0f%% %9.2f %7.0f%% %11.2fx %15.2f\n' "$name, $cores cores" "$tp" \
       "$(echo "100 * $cp / $tp" | bc -l)" "$to" "$(echo "100 * $co / $to" | bc -l)" \
       "$(echo "$tp / $to" | bc -l)" "$(echo "$co / $gib" | bc -l)"
   done
 done
-printf '%-28s %9s %6s %9s\n' "peak memory (KiB)" "par2" "" "ours"
-printf '%-28s %9s %6s %9s\n' "  create, all cores" "$(median par2call 3)" "" "$(median ourcall 3)"
-printf '%-28s %9s %6s %9s\n' "  repair, all cores" "$(median par2rall 3)" "" "$(median ourrall 3)"
+printf '%-34s %9s %6s %9s\n' "peak memory (KiB)" "par2" "" "ours"
+printf '%-34s %9s %6s %9s\n' "  create, all cores" "$(median par2call 3)" "" "$(median ourcall 3)"
+printf '%-34s %9s %6s %9s\n' "  repair, all cores" "$(median par2rall 3)" "" "$(median ourrall 3)"
 ts=$(median split 1); tr=$(median splitr 1)
-printf '%-28s %9.2f s, with --recovery 10 %.2f s: %.2fx\n' "kelmora split --size 100M" "$ts" "$tr" "$(echo "$tr / $ts" | bc -l)"
+printf '%-34s %9.2f s, with --recovery 10 %.2f s: %.2fx\n' "kelmora split --size 100M" "$ts" "$tr" "$(echo "$tr / $ts" | bc -l)"
 echo "targets at 4 cores: par2 / ours >= 10; ours <= 4.5 CPU-s/GiB to create, <= 4.3 to repair"
 
 # Many small slices: repair cost must grow with the data, not with the

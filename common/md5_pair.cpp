@@ -1,5 +1,5 @@
-// Two MD5 compressions interleaved step by step, over the same bytes at two
-// block phases.
+// Two MD5 compressions interleaved step by step, over two streams of bytes
+// (or one stream at two block phases).
 #include <algorithm>
 
 #include "common/md5.h"
@@ -48,21 +48,23 @@ void Transform2(uint32_t first[4], const uint8_t* p, uint32_t second[4], const u
 
 }  // namespace
 
-void Md5Hasher::UpdateBoth(Md5Hasher& first, Md5Hasher& second, const void* data, size_t length) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
+void Md5Hasher::UpdateSideBySide(Md5Hasher& first, const void* firstData, Md5Hasher& second, const void* secondData,
+                                 size_t length) {
+    const auto* p = static_cast<const uint8_t*>(firstData);
+    const auto* q = static_cast<const uint8_t*>(secondData);
     // Each alone up to its next block boundary, then whole blocks side by
     // side, then each its own rest.
     const size_t headFirst = first.m_used == 0 ? 0 : std::min(length, 64 - first.m_used);
     const size_t headSecond = second.m_used == 0 ? 0 : std::min(length, 64 - second.m_used);
-    first.Update(bytes, headFirst);
-    second.Update(bytes, headSecond);
+    first.Update(p, headFirst);
+    second.Update(q, headSecond);
     const size_t blocks = std::min(length - headFirst, length - headSecond) / 64;
     if (blocks > 0) {
-        Transform2(first.m_state, bytes + headFirst, second.m_state, bytes + headSecond, blocks);
+        Transform2(first.m_state, p + headFirst, second.m_state, q + headSecond, blocks);
         first.m_length += blocks * 64;
         second.m_length += blocks * 64;
     }
     const size_t doneFirst = headFirst + blocks * 64, doneSecond = headSecond + blocks * 64;
-    first.Update(bytes + doneFirst, length - doneFirst);
-    second.Update(bytes + doneSecond, length - doneSecond);
+    first.Update(p + doneFirst, length - doneFirst);
+    second.Update(q + doneSecond, length - doneSecond);
 }

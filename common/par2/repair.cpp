@@ -104,28 +104,48 @@ SetCheck CheckSet(const RecoverySet& set, const std::vector<std::string>& paths,
         progress(std::min(now, total), total);
     };
     std::atomic<bool> halted{false};
-    ForEachInParallel(set.files.size(), CoderThreads(limits.threads), [&](size_t i) {
-        const ProtectedFile& file = set.files[i];
-        FileCheck& result = check.files[i];
+    // A file of its recorded size is most likely good: its whole hash is
+    // taken, two files at a time side by side on one thread. Any other file
+    // there, or one whose hash differs, is checked slice by slice.
+    std::vector<size_t> sized, unsized;
+    for (size_t i = 0; i < set.files.size(); ++i) {
         uint64_t size = 0;
         if (!platform::FindFileSize(paths[i], size) || platform::QueryPathKind(paths[i]) != platform::PathKind::File) {
-            result.state = FileState::Missing;
-            result.goodSlices.assign(file.slices.size(), false);
-            return;
+            check.files[i].state = FileState::Missing;
+            check.files[i].goodSlices.assign(set.files[i].slices.size(), false);
+        } else {
+            (size == set.files[i].length ? sized : unsized).push_back(i);
         }
-        if (size == file.length) {
-            Hash16 md5{};
-            uint64_t length = 0;
-            const HashStatus status = HashWhole(paths[i], md5, length, control);
-            if (status == HashStatus::Stopped) halted = true;
-            if (status == HashStatus::Done && length == file.length && md5 == file.md5) {
-                result.state = FileState::Good;
-                result.goodSlices.assign(file.slices.size(), true);
-                return;
+    }
+    const auto checkSlices = [&](size_t i) {
+        check.files[i].state = FileState::Damaged;
+        if (CheckSlices(paths[i], set.files[i], set.sliceSize, check.files[i].goodSlices, control) == HashStatus::Stopped)
+            halted = true;
+    };
+    const size_t pairs = (sized.size() + 1) / 2;
+    ForEachInParallel(pairs + unsized.size(), CoderThreads(limits.threads), [&](size_t item) {
+        if (item >= pairs) return checkSlices(unsized[item - pairs]);
+        const size_t first = sized[2 * item];
+        const size_t second = 2 * item + 1 < sized.size() ? sized[2 * item + 1] : first;
+        const std::string two[2] = {paths[first], paths[second]};
+        Hash16 md5[2] = {};
+        uint64_t length[2] = {};
+        HashStatus status[2];
+        if (second != first) {
+            HashWholeTwo(two, md5, length, status, control);
+        } else {
+            status[0] = status[1] = HashWhole(two[0], md5[0], length[0], control);
+        }
+        for (int k = 0; k < (second != first ? 2 : 1); ++k) {
+            const size_t i = k == 0 ? first : second;
+            if (status[k] == HashStatus::Stopped) halted = true;
+            if (status[k] == HashStatus::Done && length[k] == set.files[i].length && md5[k] == set.files[i].md5) {
+                check.files[i].state = FileState::Good;
+                check.files[i].goodSlices.assign(set.files[i].slices.size(), true);
+            } else {
+                checkSlices(i);
             }
         }
-        result.state = FileState::Damaged;
-        if (CheckSlices(paths[i], file, set.sliceSize, result.goodSlices, control) == HashStatus::Stopped) halted = true;
     });
     stopped = halted || !Running(limits);
     for (const FileCheck& file : check.files) check.lostSlices += file.LostSlices();

@@ -18,7 +18,10 @@ namespace {
 // Inputs summed per sweep over the outputs' window: the more, the less the
 // window (which outgrows the caches) travels to and from memory.
 constexpr size_t kMaxBatchInputs = 128;
-constexpr size_t kBatchBufferBytes = size_t(32) << 20;
+// Two batches are held (one summed while the next is read). Per batch the
+// window's trip to memory and back is small beside the products summed into
+// it, so the batches are kept small: they are a large part of the peak.
+constexpr size_t kBatchBufferBytes = size_t(16) << 20;
 constexpr size_t kChunkBytes = 8192;     // one output's share a worker keeps in its first-level cache
 constexpr size_t kWindowAlign = 64;
 

@@ -82,9 +82,9 @@ TEST(Md5, HasherInPartsMatchesTheWhole) {
     }
 }
 
-// Two hashers fed the same bytes side by side, each from its own point in
-// its block (and so each with its own earlier bytes), give what each gives
-// alone, however the shared bytes are cut.
+// Two hashers fed side by side, the same bytes or each its own, each from
+// its own point in its block (and so each with its own earlier bytes), give
+// what each gives alone, however the bytes are cut.
 TEST(Md5, HashersUpdatedSideBySideMatchEachAlone) {
     std::string input;
     for (int i = 0; i < 1500; ++i) input += static_cast<char>(i * 131 + 7);
@@ -96,10 +96,17 @@ TEST(Md5, HashersUpdatedSideBySideMatchEachAlone) {
             cut = std::min(cut, shared.size());
             Md5Hasher first, second;
             first.Update(input.data(), lead);
-            Md5Hasher::UpdateBoth(first, second, shared.data(), cut);
-            Md5Hasher::UpdateBoth(first, second, shared.data() + cut, shared.size() - cut);
+            Md5Hasher::UpdateSideBySide(first, shared.data(), second, shared.data(), cut);
+            Md5Hasher::UpdateSideBySide(first, shared.data() + cut, second, shared.data() + cut, shared.size() - cut);
             ASSERT_EQ(Hex(first.Finish()), whole) << lead << " " << cut;
             ASSERT_EQ(Hex(second.Finish()), alone) << lead << " " << cut;
+            // Different bytes: the second hasher takes the input reversed.
+            const std::string reversed(shared.rbegin(), shared.rend());
+            first.Update(input.data(), lead);
+            Md5Hasher::UpdateSideBySide(first, shared.data(), second, reversed.data(), cut);
+            Md5Hasher::UpdateSideBySide(first, shared.data() + cut, second, reversed.data() + cut, shared.size() - cut);
+            ASSERT_EQ(Hex(first.Finish()), whole) << lead << " " << cut;
+            ASSERT_EQ(Hex(second.Finish()), Hex(Md5(reversed.data(), reversed.size()))) << lead << " " << cut;
         }
     }
 }
