@@ -174,15 +174,19 @@ bool InvertMatrix(std::vector<uint16_t>& m, size_t n, unsigned threads) {
         if (pivot != col) std::swap_ranges(top, top + width, &rows[pivot * width]);
         const uint16_t scale = gf.Inverse(top[col]);
         for (size_t k = col; k < width; ++k) top[k] = gf.Multiply(top[k], scale);
+        // The identity's half fills in only as the steps go: past the pivot
+        // row's last nonzero word the other rows have nothing to gain.
+        size_t used = width;
+        while (used > col + 1 && top[used - 1] == 0) --used;
         const auto eliminate = [&](unsigned band) {
             GfRegionTables tables;
-            const size_t begin = n * band / bands, end = n * (band + 1) / bands;
-            for (size_t r = begin; r < end; ++r) {
+            const size_t first = n * band / bands, last = n * (band + 1) / bands;
+            for (size_t r = first; r < last; ++r) {
                 uint16_t* row = &rows[r * width];
                 if (r == col || row[col] == 0) continue;
                 PrepareRegionTables(row[col], tables);
                 MultiplyAddRegion(tables, reinterpret_cast<const uint8_t*>(top + col), reinterpret_cast<uint8_t*>(row + col),
-                                  2 * (width - col));
+                                  2 * (used - col));
             }
         };
         if (team) {
