@@ -1,21 +1,14 @@
 #include "cli/arguments.h"
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
+#include <map>
 
 #include "cli/option_table.h"
-#include "common/code_page.h"
 #include "common/paths.h"
 #include "platform/platform.h"
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 const char* CommandName(Command command) { return DefinitionOf(command).name; }
 
@@ -80,8 +73,7 @@ private:
         if (!option->TakesValue()) {
             if (inlineValue) return Fail("option '" + name + "' takes no value");
             m_seen.push_back(name);
-            option->apply(m_result.arguments, std::string());
-            return true;
+            return ApplyValue(*option, std::string(), false);
         }
         std::string value;
         if (inlineValue) {
@@ -97,79 +89,17 @@ private:
     }
 
     bool ApplyValue(const OptionDef& option, const std::string& value, bool inlineValue) {
-        std::string name = option.name;
-        if (name == "--size" || name == "--count" || name == "--preset") {
-            if (!m_style.empty())
-                return Fail("'" + m_style + "' and '" + name + "' exclude each other");
-            m_style = name;
+        if (option.group != nullptr) {
+            const auto other = m_groups.find(option.group);
+            if (other != m_groups.end())
+                return Fail("'" + other->second + "' and '" + option.name + "' exclude each other");
+            m_groups[option.group] = option.name;
         }
-        if (name == "--preset") return ApplyPreset(value);
-        if (name == "--threads") return ApplyThreads(value);
-        if (name == "--recovery") return ApplyRecovery(value);
-        if (name == "--cipher") return ApplyCipher(value);
-        if (name == "--codepage") return ApplyCodePage(value);
-        option.apply(m_result.arguments, value);
+        if (const std::optional<std::string> refusal = option.apply(m_result.arguments, value)) return Fail(*refusal);
         // "--size 700 M": the unit as a word of its own.
-        if (name == "--size" && !inlineValue && m_result.arguments.sizeOrCountText == value &&
+        if (option.unitWordMayFollow && !inlineValue && m_result.arguments.sizeOrCountText == value &&
             m_index + 1 < m_args.size() && ParseUnitWord(m_args[m_index + 1], m_result.arguments.unitKb))
             ++m_index;
-        return true;
-    }
-
-    bool ApplyPreset(const std::string& value) {
-        for (const SizePreset& preset : SizePresets()) {
-            if (Lower(value) != preset.name) continue;
-            m_result.arguments.bySize = true;
-            m_result.arguments.sizeOrCountText = preset.sizeText;
-            m_result.arguments.unitKb = preset.unitKb;
-            return true;
-        }
-        std::string names;
-        for (const SizePreset& preset : SizePresets()) {
-            if (!names.empty()) names += ", ";
-            names += preset.name;
-        }
-        return Fail("unknown preset '" + value + "' (one of: " + names + ")");
-    }
-
-    bool ApplyRecovery(const std::string& value) {
-        const bool digits = !value.empty() && value.size() <= 3 &&
-                            value.find_first_not_of("0123456789") == std::string::npos;
-        const int percent = digits ? std::stoi(value) : 0;
-        if (percent < 1 || percent > 100) return Fail("'--recovery' takes a percentage from 1 to 100, not '" + value + "'");
-        m_result.arguments.recoveryText = std::to_string(percent);
-        return true;
-    }
-
-    bool ApplyCipher(const std::string& value) {
-        const std::string word = Lower(value);
-        if (word != "strong" && word != "simple")
-            return Fail("'--cipher' takes strong or simple, not '" + value + "'");
-        m_result.arguments.strongCipher = word == "strong";
-        return true;
-    }
-
-    bool ApplyCodePage(const std::string& value) {
-        // Windows' own page reads every set there alike: no program may differ.
-        if (platform::AnsiCodePage() != 0) return Fail("'--codepage' is for systems without an ANSI code page");
-        const bool digits = !value.empty() && value.size() <= 5 &&
-                            value.find_first_not_of("0123456789") == std::string::npos;
-        const unsigned number = digits ? static_cast<unsigned>(std::stoul(value)) : 0;
-        if (TableCodePage(number) == nullptr) {
-            std::string known;
-            for (unsigned page : TableCodePageNumbers()) known += (known.empty() ? "" : ", ") + std::to_string(page);
-            return Fail("'--codepage' takes one of " + known + ", not '" + value + "'");
-        }
-        m_result.arguments.codePage = number;
-        return true;
-    }
-
-    bool ApplyThreads(const std::string& value) {
-        const bool digits = !value.empty() && value.size() <= 2 &&
-                            std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); });
-        const int count = digits ? std::stoi(value) : 0;
-        if (count < 1 || count > 16) return Fail("'--threads' takes a number from 1 to 16, not '" + value + "'");
-        m_result.arguments.threads = static_cast<unsigned>(count);
         return true;
     }
 
@@ -225,7 +155,7 @@ private:
     size_t m_index = 0;
     ParseResult m_result;
     std::string m_error;
-    std::string m_style;  // the first of --size / --count / --preset seen
+    std::map<std::string, std::string> m_groups;  // the option of each group seen first
     std::vector<std::string> m_seen;  // options given so far
     bool m_haveSource = false;
 };
@@ -275,7 +205,7 @@ std::string BaseNameFor(const CliArguments& arguments) {
 }
 
 bool ParseUnitWord(const std::string& word, bool& unitKb) {
-    const std::string w = Lower(word);
+    const std::string w = paths::AsciiLower(word);
     if (w == "k" || w == "kb") {
         unitKb = true;
         return true;

@@ -1,6 +1,11 @@
 #include "cli/option_table.h"
 
+#include "common/code_page.h"
+#include "common/paths.h"
+#include "engine/recovery_data.h"
 #include "engine/split_job.h"
+#include "engine/worker_pool.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -9,7 +14,7 @@ constexpr unsigned kOverSets = kJoinCommand | kVerifyCommand;
 constexpr unsigned kJobs = kSplitCommand | kJoinCommand | kVerifyCommand;
 
 // Splits "700M" into "700" and MB; a text without a unit is KB.
-void ApplySize(CliArguments& a, const std::string& value) {
+std::optional<std::string> ApplySize(CliArguments& a, const std::string& value) {
     a.bySize = true;
     a.unitKb = true;
     a.sizeOrCountText = value;
@@ -19,9 +24,10 @@ void ApplySize(CliArguments& a, const std::string& value) {
         if (ParseUnitWord(value.substr(value.size() - unitLength), unitKb)) {
             a.unitKb = unitKb;
             a.sizeOrCountText = value.substr(0, value.size() - unitLength);
-            return;
+            break;
         }
     }
+    return std::nullopt;
 }
 
 // "floppy (1350 KB), zip100 (98 MB), ..."
@@ -35,19 +41,113 @@ std::string PresetList() {
     return text;
 }
 
-template <typename Member>
-std::function<void(CliArguments&, const std::string&)> SetFlag(Member member) {
-    return [member](CliArguments& a, const std::string&) { a.*member = true; };
+std::optional<std::string> ApplyPreset(CliArguments& a, const std::string& value) {
+    for (const SizePreset& preset : SizePresets()) {
+        if (paths::AsciiLower(value) != preset.name) continue;
+        a.bySize = true;
+        a.sizeOrCountText = preset.sizeText;
+        a.unitKb = preset.unitKb;
+        return std::nullopt;
+    }
+    std::string names;
+    for (const SizePreset& preset : SizePresets()) {
+        if (!names.empty()) names += ", ";
+        names += preset.name;
+    }
+    return "unknown preset '" + value + "' (one of: " + names + ")";
+}
+
+std::optional<std::string> ApplyCipher(CliArguments& a, const std::string& value) {
+    const std::string word = paths::AsciiLower(value);
+    if (word != "strong" && word != "simple") return "'--cipher' takes strong or simple, not '" + value + "'";
+    a.strongCipher = word == "strong";
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplyCodePage(CliArguments& a, const std::string& value) {
+    // Windows' own page reads every set there alike: no program may differ.
+    if (platform::AnsiCodePage() != 0) return std::string("'--codepage' is for systems without an ANSI code page");
+    const bool digits =
+        !value.empty() && value.size() <= 5 && value.find_first_not_of("0123456789") == std::string::npos;
+    const unsigned number = digits ? static_cast<unsigned>(std::stoul(value)) : 0;
+    if (TableCodePage(number) == nullptr) {
+        std::string known;
+        for (unsigned page : TableCodePageNumbers()) known += (known.empty() ? "" : ", ") + std::to_string(page);
+        return "'--codepage' takes one of " + known + ", not '" + value + "'";
+    }
+    a.codePage = number;
+    return std::nullopt;
+}
+
+// A whole number from `low` to `high`, written with no more digits than
+// `high` has; `noun` names it in the refusal.
+ApplyOption WholeNumber(const char* name, const char* noun, unsigned low, unsigned high,
+                        std::function<void(CliArguments&, unsigned)> store) {
+    return [=](CliArguments& a, const std::string& value) -> std::optional<std::string> {
+        const bool digits = !value.empty() && value.size() <= std::to_string(high).size() &&
+                            value.find_first_not_of("0123456789") == std::string::npos;
+        const unsigned number = digits ? static_cast<unsigned>(std::stoul(value)) : 0;
+        if (number < low || number > high)
+            return "'" + std::string(name) + "' takes " + noun + " from " + std::to_string(low) + " to " +
+                   std::to_string(high) + ", not '" + value + "'";
+        store(a, number);
+        return std::nullopt;
+    };
+}
+
+// "1-16 (default: one per core, at most 16)"
+std::string ThreadRange() {
+    const std::string most = std::to_string(kMaxWorkers);
+    return "1-" + most + " (default: one per core, at most " + most + ")";
 }
 
 template <typename Member>
-std::function<void(CliArguments&, const std::string&)> SetPath(Member member) {
-    return [member](CliArguments& a, const std::string& v) { a.*member = NativePath(v); };
+ApplyOption SetFlag(Member member) {
+    return [member](CliArguments& a, const std::string&) -> std::optional<std::string> {
+        a.*member = true;
+        return std::nullopt;
+    };
 }
 
 template <typename Member>
-std::function<void(CliArguments&, const std::string&)> SetText(Member member) {
-    return [member](CliArguments& a, const std::string& v) { a.*member = v; };
+ApplyOption SetPath(Member member) {
+    return [member](CliArguments& a, const std::string& v) -> std::optional<std::string> {
+        a.*member = NativePath(v);
+        return std::nullopt;
+    };
+}
+
+template <typename Member>
+ApplyOption SetText(Member member) {
+    return [member](CliArguments& a, const std::string& v) -> std::optional<std::string> {
+        a.*member = v;
+        return std::nullopt;
+    };
+}
+
+// The self-joining options' fields.
+template <typename Member>
+ApplyOption SetSfxPath(Member member) {
+    return [member](CliArguments& a, const std::string& v) -> std::optional<std::string> {
+        a.sfx.*member = NativePath(v);
+        return std::nullopt;
+    };
+}
+
+template <typename Member>
+ApplyOption SetSfxText(Member member) {
+    return [member](CliArguments& a, const std::string& v) -> std::optional<std::string> {
+        a.sfx.*member = v;
+        return std::nullopt;
+    };
+}
+
+template <typename Member>
+ApplyOption SetSfxFlag(Member member) {
+    return [member](CliArguments& a, const std::string&) -> std::optional<std::string> {
+        a.sfx.*member = true;
+        return std::nullopt;
+    };
 }
 
 }  // namespace
@@ -67,15 +167,18 @@ const std::vector<OptionDef>& KnownOptions() {
     using V = ValueKind;
     static const std::vector<OptionDef> options = {
         {"--size", V::Number, kSplitCommand, "piece size, in KB unless M follows",
-         {{kSplitCommand, "--size N[K|M]", "piece size, in KB unless M follows (default 1350 KB)"}}, ApplySize},
+         {{kSplitCommand, "--size N[K|M]", "piece size, in KB unless M follows (default 1350 KB)"}}, ApplySize,
+         "size", true},
         {"--count", V::Number, kSplitCommand, "cut into N pieces",
          {{kSplitCommand, "--count N", "cut into N pieces instead (not with SOURCE -)"}},
-         [](CliArguments& a, const std::string& v) {
+         [](CliArguments& a, const std::string& v) -> std::optional<std::string> {
              a.bySize = false;
              a.sizeOrCountText = v;
-         }},
+             return std::nullopt;
+         },
+         "size"},
         {"--preset", V::Preset, kSplitCommand, "piece size for a medium",
-         {{kSplitCommand, "--preset NAME", "piece size for a medium: " + PresetList()}}, nullptr},
+         {{kSplitCommand, "--preset NAME", "piece size for a medium: " + PresetList()}}, ApplyPreset, "size"},
         {"--name", V::Text, kSplitCommand, "the name recorded for standard input",
          {{kSplitCommand, "--name NAME",
            "with SOURCE -: the file name the set records (and the join writes) for what standard input "
@@ -107,7 +210,7 @@ const std::vector<OptionDef>& KnownOptions() {
            "from a casual look, it does not protect it from anyone who tries; where the file holds runs of "
            "zero bytes the password shows in the pieces as it is. Either way the set shows the file's name "
            "and size"}},
-         nullptr},
+         ApplyCipher},
         {"--password-file", V::File, kJobs, "read the password from a file",
          {{kSplitCommand, "--password-file F", "... or read from the first line of file F"},
           {kOverSets, "--password-file F",
@@ -126,46 +229,52 @@ const std::vector<OptionDef>& KnownOptions() {
          SetFlag(&CliArguments::selfJoining)},
         {"--sfx-comment", V::File, kSplitCommand, "comment the program shows first",
          {{kSplitCommand, "--sfx-comment F", "... which first shows the text of file F"}},
-         [](CliArguments& a, const std::string& v) { a.sfx.commentFile = NativePath(v); }},
+         SetSfxPath(&SfxOptions::commentFile)},
         {"--sfx-comment-title", V::Text, kSplitCommand, "title of the comment",
          {{kSplitCommand, "--sfx-comment-title T", "... under the title T"}},
-         [](CliArguments& a, const std::string& v) { a.sfx.commentTitle = v; }},
+         SetSfxText(&SfxOptions::commentTitle)},
         {"--sfx-license", V::File, kSplitCommand, "licence to accept before the join",
          {{kSplitCommand, "--sfx-license F", "... then the licence in file F, to be accepted with Yes"}},
-         [](CliArguments& a, const std::string& v) { a.sfx.licenseFile = NativePath(v); }},
+         SetSfxPath(&SfxOptions::licenseFile)},
         {"--sfx-license-title", V::Text, kSplitCommand, "title of the licence",
          {{kSplitCommand, "--sfx-license-title T", "... under the title T"}},
-         [](CliArguments& a, const std::string& v) { a.sfx.licenseTitle = v; }},
+         SetSfxText(&SfxOptions::licenseTitle)},
         {"--sfx-silent", V::None, kSplitCommand, "no progress and no result",
          {{kSplitCommand, "--sfx-silent", "... which shows no progress and no result"}},
-         [](CliArguments& a, const std::string&) { a.sfx.silent = true; }},
+         SetSfxFlag(&SfxOptions::silent)},
         {"--sfx-extract-path", V::Text, kSplitCommand, "full path of the joined file",
          {{kSplitCommand, "--sfx-extract-path P",
            "... writing the joined file to the full path P (default: its own name in the folder it is run "
            "from)"}},
-         [](CliArguments& a, const std::string& v) { a.sfx.extractPath = NativePath(v); }},
+         SetSfxPath(&SfxOptions::extractPath)},
         {"--sfx-overwrite", V::None, kSplitCommand, "replace a file of that name",
          {{kSplitCommand, "--sfx-overwrite", "... replacing a file of that name (default: it stops)"}},
-         [](CliArguments& a, const std::string&) { a.sfx.overwrite = true; }},
+         SetSfxFlag(&SfxOptions::overwrite)},
         {"--sfx-autorun", V::Text, kSplitCommand, "command to run after the join",
          {{kSplitCommand, "--sfx-autorun CMD", "... then runs CMD; %1 in it is the joined file's path"}},
-         [](CliArguments& a, const std::string& v) { a.sfx.autorunCommand = v; }},
+         SetSfxText(&SfxOptions::autorunCommand)},
         {"--sfx-icon", V::File, kSplitCommand, "icon of the program",
          {{kSplitCommand, "--sfx-icon F.ico",
            "... with the icon of F.ico (single image; Windows only)\nTexts are stored as given, line ends as "
            "CR LF."}},
-         [](CliArguments& a, const std::string& v) { a.sfx.iconFile = NativePath(v); }},
+         SetSfxPath(&SfxOptions::iconFile)},
         {"--crc", V::None, kSplitCommand, "record a checksum",
          {{kSplitCommand, "--crc, --no-crc", "record a checksum for the join to verify (default --crc)"}},
-         [](CliArguments& a, const std::string&) { a.crc = true; }},
+         [](CliArguments& a, const std::string&) -> std::optional<std::string> {
+             a.crc = true;
+             return std::nullopt;
+         }},
         {"--no-crc", V::None, kSplitCommand, "record no checksum", {},
-         [](CliArguments& a, const std::string&) { a.crc = false; }},
+         [](CliArguments& a, const std::string&) -> std::optional<std::string> {
+             a.crc = false;
+             return std::nullopt;
+         }},
         {"--buffer-kb", V::Number, kSplitJoin, "buffer size in KB",
          {{kSplitCommand, "--buffer-kb N",
            "buffer size in KB (at least 400; default 500, or less than the piece size when pieces are "
            "smaller)"},
           {kJoinCommand, "--buffer-kb N", "buffer size in KB (default 500, at least 400)"}},
-         [](CliArguments& a, const std::string& v) { a.bufferKbText = v; }},
+         SetText(&CliArguments::bufferKbText)},
         {"--rate", V::Number, kSplitJoin, "disk transfer rate in MB/s",
          {{kSplitJoin, "--rate N", "disk transfer rate in MB/s for pacing (default 25, 2-199)"}},
          SetText(&CliArguments::rateText)},
@@ -183,22 +292,24 @@ const std::vector<OptionDef>& KnownOptions() {
          SetFlag(&CliArguments::resume)},
         {"--threads", V::Number, kJobs | kRepairCommand, "threads that compress, decompress or rebuild",
          {{kSplitCommand, "--threads N",
-           "threads that compress, 1-16 (default: one per core, at most 16); the pieces are the same for "
-           "any number"},
-          {kOverSets, "--threads N", "threads that decompress, 1-16 (default: one per core, at most 16)"},
-          {kRepairCommand, "--threads N", "threads that rebuild, 1-16 (default: one per core, at most 16)"}},
-         nullptr},
+           "threads that compress, " + ThreadRange() + "; the pieces are the same for any number"},
+          {kOverSets, "--threads N", "threads that decompress, " + ThreadRange()},
+          {kRepairCommand, "--threads N", "threads that rebuild, " + ThreadRange()}},
+         WholeNumber("--threads", "a number", 1, kMaxWorkers,
+                     [](CliArguments& a, unsigned n) { a.threads = n; })},
         {"--recovery", V::Number, kSplitCommand, "also write PAR2 recovery data",
          {{kSplitCommand, "--recovery N",
-           "also write PAR2 recovery data for N percent of the set (1-100): BASE.par2 and BASE.volNN+MM.par2 "
-           "beside the pieces, which join and repair use, as any PAR2 tool can"}},
-         nullptr},
+           "also write PAR2 recovery data for N percent of the set (1-" + std::to_string(kMaxRecoveryPercent) +
+               "): BASE.par2 and BASE.volNN+MM.par2 beside the pieces, which join and repair use, as any PAR2 "
+               "tool can"}},
+         WholeNumber("--recovery", "a percentage", 1, kMaxRecoveryPercent,
+                     [](CliArguments& a, unsigned n) { a.recoveryText = std::to_string(n); })},
         {"--codepage", V::Number, kJobs | kInfoCommand, "ANSI code page of older sets' names",
          {{kJobs | kInfoCommand, "--codepage N",
            "the ANSI code page of names and passwords that older programs stored: 1252 (the default), 1250 "
            "or 1251; a name this page spells is also stored in it, other names in UTF-8 (not on Windows, "
            "whose own page rules)"}},
-         nullptr},
+         ApplyCodePage},
         {"--yes", V::None, kSplitJoin, "create a missing destination folder",
          {{kSplitJoin, "--yes", "create a missing destination folder without asking"}},
          SetFlag(&CliArguments::yes)},

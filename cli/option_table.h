@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ struct OptionHelp {
     std::string text;
 };
 
+// Checks the option's value and stores it (or sets the flag); the text of
+// the refusal when the value is not one the option takes.
+using ApplyOption = std::function<std::optional<std::string>(CliArguments&, const std::string&)>;
+
+// Everything the program knows of an option is its row: a new option is one
+// row here and one field of CliArguments (the help, the completions and the
+// parser read the rows; tests hold the synopses and the man page to them).
 struct OptionDef {
     const char* name;
     ValueKind value;  // None: a flag
@@ -40,9 +48,12 @@ struct OptionDef {
     const char* summary;
     // Empty: another option's entry describes it too (--no-crc with --crc).
     std::vector<OptionHelp> help;
-    // Stores the value or sets the flag; empty for the options the parser
-    // checks itself (they may fail).
-    std::function<void(CliArguments&, const std::string&)> apply;
+    ApplyOption apply;
+    // Options of one group exclude each other (the three ways to give the
+    // piece size); null: none.
+    const char* group = nullptr;
+    // The value may be followed by a unit word of its own ("--size 700 M").
+    bool unitWordMayFollow = false;
 
     bool TakesValue() const { return value != ValueKind::None; }
 };

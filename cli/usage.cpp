@@ -27,14 +27,16 @@ const Synopsis kSplit = {"kelmora split ",
                           " [--sfx-silent] [--sfx-extract-path PATH] [--sfx-overwrite]",
                           " [--sfx-autorun COMMAND] [--sfx-icon FILE.ico]]",
                           "[--crc | --no-crc] [--buffer-kb N] [--rate N]",
-                          "[--delete-source] [--recovery N] [--threads N] [--yes]"}};
+                          "[--delete-source] [--recovery N] [--threads N]",
+                          "[--codepage N] [--yes]"}};
 const Synopsis kJoin = {"kelmora join ",
                         {"FIRST_PIECE [--dest DIR | --stdout] [--password-file FILE]",
                          "[--delete-pieces] [--resume] [--buffer-kb N] [--rate N]",
-                         "[--threads N] [--yes]"}};
-const Synopsis kVerify = {"kelmora verify ", {"FIRST_PIECE [--password-file FILE] [--threads N] [--json]"}};
+                         "[--threads N] [--codepage N] [--yes]"}};
+const Synopsis kVerify = {"kelmora verify ", {"FIRST_PIECE [--password-file FILE] [--threads N]",
+                                             "[--codepage N] [--json]"}};
 const Synopsis kRepair = {"kelmora repair ", {"FIRST_PIECE [--threads N]"}};
-const Synopsis kInfo = {"kelmora info ", {"FIRST_PIECE [--json]"}};
+const Synopsis kInfo = {"kelmora info ", {"FIRST_PIECE [--codepage N] [--json]"}};
 
 // What a command does, before its options.
 const char kSplitIntro[] =

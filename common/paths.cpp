@@ -70,6 +70,12 @@ std::string AsciiUpper(std::string text) {
     return text;
 }
 
+std::string AsciiLower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 std::string CaseFolded(std::string text) { return platform::kPathsIgnoreCase ? AsciiUpper(std::move(text)) : text; }
 
 std::string Normalized(const std::string& path) {

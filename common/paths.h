@@ -37,6 +37,8 @@ std::string WithoutTrailingSeparator(const std::string& path);
 
 // ASCII letters upper-cased (Windows' device names, on every platform).
 std::string AsciiUpper(std::string text);
+// ASCII letters lower-cased (the command line's words).
+std::string AsciiLower(std::string text);
 
 // The text in the form the platform's case rule compares: ASCII letters
 // upper-cased where names ignore case, unchanged elsewhere.

@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   dpkg-dev lzop zstd time bc
   par2 p7zip-full
-  python3
+  python3 python3-nacl python3-lzo python3-cryptography
   nsis man-db
   zsh fish
 )

@@ -77,7 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"join", "f", "--delete-pieces", "--stdout"}, "'--stdout' and '--delete-pieces'"},
         UsageCase{{"join", "f", "--json"}, "unknown option"},
         UsageCase{{"info", "f", "--threads", "2"}, "unknown option"},
-        UsageCase{{"verify", "f", "--stdout"}, "unknown option"}));
+        UsageCase{{"verify", "f", "--stdout"}, "unknown option"},
+        // The ranges of the numbers, from the engine's limits.
+        UsageCase{{"split", "f", "--threads", "0"}, "'--threads' takes a number from 1 to 16, not '0'"},
+        UsageCase{{"join", "f", "--threads", "17"}, "'--threads' takes a number from 1 to 16, not '17'"},
+        UsageCase{{"repair", "f", "--threads", "016"}, "not '016'"},
+        UsageCase{{"verify", "f", "--threads", "two"}, "not 'two'"},
+        UsageCase{{"split", "f", "--recovery", "0"}, "'--recovery' takes a percentage from 1 to 100, not '0'"},
+        UsageCase{{"split", "f", "--recovery", "101"}, "not '101'"},
+        UsageCase{{"split", "f", "--recovery=-5"}, "not '-5'"}));
 
 // Older sets' code page is the program's choice only where the system has
 // none: on Windows the system's own page rules every program alike.
@@ -112,6 +120,9 @@ TEST(Arguments, StandardStreams) {
     EXPECT_TRUE(out.toStdout);
     EXPECT_TRUE(Parsed({"info", "photos.000", "--json"}).json);
     EXPECT_TRUE(Parsed({"verify", "photos.000", "--json", "--threads", "2"}).json);
+    EXPECT_EQ(Parsed({"repair", "photos.000", "--threads", "16"}).threads, 16u);
+    EXPECT_EQ(Parsed({"split", "photos", "--recovery", "100"}).recoveryText, "100");
+    EXPECT_EQ(Parsed({"split", "photos", "--recovery", "7"}).recoveryText, "7");
 }
 
 TEST(Arguments, DefaultsOfASplit) {

@@ -109,31 +109,22 @@ Bytes ExampleImage() {
     return image;
 }
 
-void ExpectSameFields(const FileInfoRecord& a, const FileInfoRecord& b) {
-    EXPECT_EQ(a.versionMajor, b.versionMajor);
-    EXPECT_EQ(a.versionMinor, b.versionMinor);
-    EXPECT_STREQ(a.baseName, b.baseName);
-    EXPECT_EQ(a.pieceCount, b.pieceCount);
-    EXPECT_EQ(a.dataStart, b.dataStart);
-    EXPECT_EQ(a.originalSize, b.originalSize);
-    EXPECT_EQ(a.encrypted, b.encrypted);
-    EXPECT_EQ(a.overwriteExisting, b.overwriteExisting);
-    EXPECT_EQ(a.compressed, b.compressed);
-    EXPECT_EQ(a.crcEnabled, b.crcEnabled);
-    EXPECT_EQ(0, std::memcmp(a.signature, b.signature, kSignatureBytes));
-    EXPECT_STREQ(a.originalName, b.originalName);
-    EXPECT_EQ(a.originalCrc, b.originalCrc);
-    EXPECT_EQ(a.cipherKind, b.cipherKind);
-    EXPECT_EQ(a.licenseEnabled, b.licenseEnabled);
-    EXPECT_EQ(a.commentEnabled, b.commentEnabled);
-    EXPECT_EQ(a.silentJoin, b.silentJoin);
-    EXPECT_EQ(a.licenseTitle.Str(), b.licenseTitle.Str());
-    EXPECT_EQ(a.licenseText.Str(), b.licenseText.Str());
-    EXPECT_EQ(a.commentTitle.Str(), b.commentTitle.Str());
-    EXPECT_EQ(a.commentText.Str(), b.commentText.Str());
-    EXPECT_EQ(a.recordLength, b.recordLength);
-    EXPECT_EQ(a.autorunEnabled, b.autorunEnabled);
-    EXPECT_EQ(a.autorunCommand.Str(), b.autorunCommand.Str());
+// The record as stored. Two records hold the same fields exactly when their
+// images agree: a field the walk gains is compared without a line here.
+Bytes ImageOf(FileInfoRecord& r) {
+    TempDir dir;
+    const std::string path = dir.File("image.000");
+    File out;
+    EXPECT_TRUE(out.Open(path, OpenMode::WriteTruncate));
+    EXPECT_TRUE(SerializeFileInfo(&out, "", r, true));
+    EXPECT_TRUE(out.Close());
+    return ReadWholeFile(path);
+}
+
+void ExpectSameFields(FileInfoRecord& a, FileInfoRecord& b) {
+    const Bytes imageA = ImageOf(a);
+    const Bytes imageB = ImageOf(b);
+    EXPECT_EQ(FirstDifference(imageA, imageB), -1) << "first differing offset of the stored images";
 }
 
 void ExpectNoTexts(const FileInfoRecord& r) {
@@ -446,10 +437,14 @@ TEST(FileInfoLifecycle, InitSetsDefaultsAndFreeReleasesOnlyTexts) {
     fresh.versionMajor = 3;
     fresh.versionMinor = 1;
     fresh.crcEnabled = 1;
-    ExpectSameFields(r, fresh);
     ExpectNoTexts(r);
     EXPECT_EQ(r.reservedByte, 0);
     EXPECT_EQ(r.signature[0], '\0');
+    // Only a signed record is written; with the signature the same on both,
+    // the images compare every other field.
+    SetRecordSignature(r);
+    SetRecordSignature(fresh);
+    ExpectSameFields(r, fresh);
 }
 
 TEST(FileInfoFixedText, FitsWithItsTerminatorOrIsRefused) {

@@ -241,15 +241,7 @@ const OrderScenario kOrderScenarios[] = {
          const PieceSetPlan plan = JoinPlan(true);
          const PieceSet set = j.Write(plan);
          // A first join stopped half-way leaves the partial output.
-         class StopHalfWay : public FakeProgress {
-         public:
-             explicit StopHalfWay(JobState& job) : m_job(job) {}
-             void SetPosition(uint32_t p) override {
-                 FakeProgress::SetPosition(p);
-                 if (p >= 500000) m_job.Stop();
-             }
-             JobState& m_job;
-         } stopper(j.page.job);
+         StopAtProgress stopper(j.page.job, 500000);
          ASSERT_EQ(j.Join(stopper), JobOutcome::Stopped);
          ASSERT_FALSE(j.Partial().empty());
          j.page.resume = true;

@@ -6,8 +6,10 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/job_state.h"
 #include "engine/ui.h"
 
 struct RecordedMessage {
@@ -51,11 +53,32 @@ public:
     void SetStatus(const std::string& t) override { status = t; statuses.push_back(t); }
 };
 
+// Stops a job at a chosen point, with no timing: once the bar passes a
+// position, or when the status line first shows a text.
+class StopAtProgress : public FakeProgress {
+public:
+    StopAtProgress(JobState& job, uint32_t at) : m_job(job), m_at(at) {}
+    StopAtProgress(JobState& job, std::string status) : m_job(job), m_status(std::move(status)) {}
+    void SetPosition(uint32_t p) override {
+        FakeProgress::SetPosition(p);
+        if (m_status.empty() && p >= m_at) m_job.Stop();
+    }
+    void SetStatus(const std::string& t) override {
+        FakeProgress::SetStatus(t);
+        if (!m_status.empty() && t == m_status) m_job.Stop();
+    }
+
+private:
+    JobState& m_job;
+    uint32_t m_at = 0;
+    std::string m_status;
+};
+
 class FakeOptions : public IOptionsView {
 public:
     std::string bufferSizeText = "500";
     std::string rateText = "25";
-    bool crcChecksDisabled = true;
+    bool crcChecksDisabled = false;  // as the Options page starts
     bool deleteSourceAfterSplit = false;
     bool deletePiecesAfterJoin = false;
     bool simpleCipher = true;

@@ -283,32 +283,6 @@ TEST_F(JoinTest, CorruptPlainSetFailsWithThePlainText) {
     for (const auto& piece : set.pieces) EXPECT_TRUE(Exists(piece));
 }
 
-// Stops arranged through the views, at a chosen point, with no timing.
-class StopAtPosition : public FakeProgress {
-public:
-    StopAtPosition(JobState& job, uint32_t at) : m_job(job), m_at(at) {}
-    void SetPosition(uint32_t p) override {
-        FakeProgress::SetPosition(p);
-        if (p >= m_at) m_job.Stop();
-    }
-
-private:
-    JobState& m_job;
-    uint32_t m_at;
-};
-
-class StopWhenVerifying : public FakeProgress {
-public:
-    explicit StopWhenVerifying(JobState& job) : m_job(job) {}
-    void SetStatus(const std::string& t) override {
-        FakeProgress::SetStatus(t);
-        if (t == msg::kStatusVerifying) m_job.Stop();
-    }
-
-private:
-    JobState& m_job;
-};
-
 // A compressed set is read block by block; a plain one is copied by the
 // kernel in chunks of whole buffers up to 8 MiB (here 20 of 400 KB).
 TEST_F(JoinTest, StopDuringTheCopyEndsAfterTheChunkInFlight) {
@@ -327,7 +301,7 @@ TEST_F(JoinTest, StopDuringTheCopyEndsAfterTheChunkInFlight) {
         Write(plan);
         options.deletePiecesAfterJoin = true;
         prompter.messages.clear();
-        StopAtPosition stopper(page.job, 2 * 409600);
+        StopAtProgress stopper(page.job, 2 * 409600);
 
         EXPECT_EQ(Join(stopper), JobOutcome::Stopped);
         EXPECT_TRUE(prompter.messages.empty());
@@ -347,7 +321,7 @@ TEST_F(JoinTest, StopDuringVerificationEndsWithoutAMessage) {
     plan.crc = true;
     Write(plan);
     options.deletePiecesAfterJoin = true;
-    StopWhenVerifying stopper(page.job);
+    StopAtProgress stopper(page.job, msg::kStatusVerifying);
 
     EXPECT_EQ(Join(stopper), JobOutcome::Stopped);
     EXPECT_TRUE(prompter.messages.empty());

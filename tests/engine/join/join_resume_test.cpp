@@ -75,20 +75,6 @@ const LeftOver kLeftOvers[] = {
     {"AnotherFilesBytes", [](const std::vector<uint8_t>&) { return SampleBytes(500000, 99); }, false},
 };
 
-// Stops the job once the bar has passed `at`.
-class StopAt : public FakeProgress {
-public:
-    StopAt(JobState& job, uint32_t at) : m_job(job), m_at(at) {}
-    void SetPosition(uint32_t p) override {
-        FakeProgress::SetPosition(p);
-        if (p >= m_at) m_job.Stop();
-    }
-
-private:
-    JobState& m_job;
-    uint32_t m_at;
-};
-
 class JoinResume : public JoinTest, public ::testing::WithParamInterface<std::tuple<SetKind, LeftOver>> {
 public:
     void TestBody() override {}
@@ -145,7 +131,7 @@ TEST_F(JoinTest, APartialOutputIsReportedUnlessResumed) {
     plan.pieceBytes = 400000;
     plan.crc = true;
     Write(plan);
-    StopAt stopper(page.job, 409600);
+    StopAtProgress stopper(page.job, 409600);
     ASSERT_EQ(Join(stopper), JobOutcome::Stopped);
     const std::string partial = Partial();
     ASSERT_FALSE(partial.empty());

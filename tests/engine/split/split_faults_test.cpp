@@ -191,6 +191,9 @@ TEST_F(SplitDiskTest, ANewDiskLetsTheSplitGoOn) {
 TEST_F(SplitDiskTest, RefusedAfterTheExecutableItKeepsItsRecord) {
     std::vector<uint8_t> source = MakeSource(1300000);
     page.selfJoining = true;
+    // Without a checksum the record is complete when the executable closes;
+    // with one it waits for the last byte, which a refused split never reads.
+    options.crcChecksDisabled = true;
     RoomForPieces(1);
     EXPECT_EQ(Run(), JobOutcome::Declined);
     EXPECT_EQ(Texts(), (std::vector<std::string>{msg::kInsertDisk, msg::kAborted}));

@@ -66,9 +66,10 @@ TEST_F(SplitLayoutTest, TheRecordDescribesThePlainSet) {
     EXPECT_EQ(r.encrypted, 0);
     EXPECT_EQ(r.compressed, 0);
     EXPECT_EQ(r.cipherKind, 1);
-    // CRC checks start disabled: none computed, none recorded.
-    EXPECT_EQ(r.crcEnabled, 0);
-    EXPECT_EQ(r.originalCrc, 0u);
+    // The checksum is on by default, taken during the copy: the source is
+    // not read before it.
+    EXPECT_EQ(r.crcEnabled, 1);
+    EXPECT_EQ(r.originalCrc, ReferenceCrc32(source));
     EXPECT_EQ(r.licenseEnabled, 0);
     EXPECT_EQ(r.commentEnabled, 0);
     EXPECT_EQ(r.overwriteExisting, 0);
@@ -78,15 +79,15 @@ TEST_F(SplitLayoutTest, TheRecordDescribesThePlainSet) {
     EXPECT_EQ(PlainStream(*this, OutFiles()), source);
 }
 
-TEST_F(SplitLayoutTest, EnabledChecksRecordTheWholeFileCrc) {
+TEST_F(SplitLayoutTest, DisabledChecksRecordNoCrc) {
     std::vector<uint8_t> source = MakeSource(700000);
-    options.crcChecksDisabled = false;
+    options.crcChecksDisabled = true;
     ASSERT_EQ(Run(), JobOutcome::Succeeded);
     StoredRecord r = ParseRecord(ReadOut("part.000"));
-    EXPECT_EQ(r.crcEnabled, 1);
-    EXPECT_EQ(r.originalCrc, ReferenceCrc32(source));
-    // Taken during the copy: the source is not read before it.
+    EXPECT_EQ(r.crcEnabled, 0);
+    EXPECT_EQ(r.originalCrc, 0u);
     EXPECT_EQ(std::count(progress.statuses.begin(), progress.statuses.end(), msg::kStatusInitializing), 0);
+    EXPECT_EQ(PlainStream(*this, OutFiles()), source);
 }
 
 TEST_F(SplitLayoutTest, AnExactMultipleEndsWithAnEmptyPiece) {

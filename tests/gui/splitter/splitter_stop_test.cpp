@@ -19,7 +19,9 @@ namespace {
 
 using guidriver::ItemText;
 using guidriver::SetItemText;
+using splitter::MakeSparse;
 using splitter::Program;
+using splitter::WaitUntil;
 
 constexpr int kSource = 1000, kDestination = 1001, kBaseName = 1002, kSplitButton = 1005, kSizeOrCount = 1008;
 constexpr int kJoinButton = 1012;
@@ -41,15 +43,6 @@ struct StopCase {
     Moment moment;
 };
 
-bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-    const DWORD start = ::GetTickCount();
-    while (!done()) {
-        if (::GetTickCount() - start > timeoutMs) return false;
-        ::Sleep(5);
-    }
-    return true;
-}
-
 void SetChecked(HWND page, int id, bool checked) {
     if (splitter::Checked(page, id) != checked) splitter::Click(page, id);
     ASSERT_EQ(splitter::Checked(page, id), checked);
@@ -63,19 +56,22 @@ int MillisecondsIntoSecond() {
     return static_cast<int>((ticks / 10000) % 1000);
 }
 
-// A file of `size` bytes of zeros that takes no disk space.
-void MakeSparse(const std::string& path, long long size) {
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER end;
-    end.QuadPart = size;
-    EXPECT_TRUE(::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file));
-    ::CloseHandle(file);
+// Returns in the last 15 ms of a second, just before the status line's next
+// tick. It sleeps to near that window and yields through it rather than
+// polling at 5 ms, which a loaded machine stretches past so short a window.
+bool WaitForTheEndOfASecond() {
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < 10000) {
+        const int ms = MillisecondsIntoSecond();
+        if (ms >= 985) return true;
+        ::Sleep(ms < 965 ? static_cast<DWORD>(965 - ms) : 0);
+    }
+    return false;
 }
 
 std::string MakeSparseSource(const TempDir& dir, long long gib) {
     const std::string path = dir.File("large.bin");
-    MakeSparse(path, gib << 30);
+    EXPECT_TRUE(MakeSparse(path, gib << 30));
     return path;
 }
 
@@ -89,7 +85,8 @@ std::string MakeLargeSet(const std::string& folder) {
     plan.originalSize = 4 * kPiece;
     const PieceSet set = WritePieceSet(folder, plan);
     EXPECT_EQ(set.pieces.size(), 4u);
-    for (size_t i = 0; i < set.pieces.size(); ++i) MakeSparse(set.pieces[i], (i == 0 ? set.recordLength : 0) + kPiece);
+    for (size_t i = 0; i < set.pieces.size(); ++i)
+        EXPECT_TRUE(MakeSparse(set.pieces[i], (i == 0 ? set.recordLength : 0) + kPiece));
     return set.First();
 }
 
@@ -179,8 +176,7 @@ TEST_P(StopTest, EndsOnStoppedWhateverTheWorkerStillReports) {
     const int button = join ? kJoinButton : kSplitButton;
     const char* idle = join ? "&Join" : "&Split";
     if (nearATick) {
-        ASSERT_TRUE(WaitUntil([] { return MillisecondsIntoSecond() < 500; }, 2000));
-        ASSERT_TRUE(WaitUntil([] { return MillisecondsIntoSecond() >= 985; }, 2000));
+        ASSERT_TRUE(WaitForTheEndOfASecond());
     }
     guidriver::PressButton(page, button);  // Stop
     EXPECT_TRUE(program.WaitForText(page, button, idle, 5000));
