@@ -155,17 +155,16 @@ SetCheck CheckSet(const RecoverySet& set, const std::vector<std::string>& paths,
 bool InvertMatrix(std::vector<uint16_t>& m, size_t n, unsigned threads) {
     const GfLogTables& gf = GfTables();
     // Gauss-Jordan on [m | identity]: each step is a region multiply-add of
-    // the pivot row into every other row, shared among the threads in bands
-    // of rows once the matrix is large enough to pay for the hand-over.
+    // the pivot row into every other row, the rows shared among the threads
+    // once the matrix is large enough to pay for the hand-over.
     const size_t width = 2 * n;
     std::vector<uint16_t> rows(n * width, 0);
     for (size_t r = 0; r < n; ++r) {
         std::copy(m.begin() + r * n, m.begin() + (r + 1) * n, rows.begin() + r * width);
         rows[r * width + n + r] = 1;
     }
-    const unsigned bands = n >= 128 ? std::max(1u, threads) : 1u;
     std::unique_ptr<WorkerTeam> team;
-    if (bands > 1) team = std::make_unique<WorkerTeam>(bands);
+    if (n >= 128 && threads > 1) team = std::make_unique<WorkerTeam>(threads);
     for (size_t col = 0; col < n; ++col) {
         size_t pivot = col;
         while (pivot < n && rows[pivot * width + col] == 0) ++pivot;
@@ -178,15 +177,19 @@ bool InvertMatrix(std::vector<uint16_t>& m, size_t n, unsigned threads) {
         // row's last nonzero word the other rows have nothing to gain.
         size_t used = width;
         while (used > col + 1 && top[used - 1] == 0) --used;
-        const auto eliminate = [&](unsigned band) {
+        const auto eliminateRow = [&](size_t r, GfRegionTables& tables) {
+            uint16_t* row = &rows[r * width];
+            if (r == col || row[col] == 0) return;
+            PrepareRegionTables(row[col], tables);
+            MultiplyAddRegion(tables, reinterpret_cast<const uint8_t*>(top + col), reinterpret_cast<uint8_t*>(row + col),
+                              2 * (used - col));
+        };
+        std::atomic<size_t> next{0};
+        const auto eliminate = [&](unsigned) {
             GfRegionTables tables;
-            const size_t first = n * band / bands, last = n * (band + 1) / bands;
-            for (size_t r = first; r < last; ++r) {
-                uint16_t* row = &rows[r * width];
-                if (r == col || row[col] == 0) continue;
-                PrepareRegionTables(row[col], tables);
-                MultiplyAddRegion(tables, reinterpret_cast<const uint8_t*>(top + col), reinterpret_cast<uint8_t*>(row + col),
-                                  2 * (used - col));
+            constexpr size_t kRun = 16;  // rows taken at once by a thread that comes free
+            for (size_t first = next.fetch_add(kRun); first < n; first = next.fetch_add(kRun)) {
+                for (size_t r = first; r < std::min(n, first + kRun); ++r) eliminateRow(r, tables);
             }
         };
         if (team) {

@@ -142,26 +142,32 @@ CoderStatus RunSliceCoder(const CoderJob& job, const CoderLimits& limits, std::s
             const uint8_t* in = inputBuffers[slot].Data();
             const std::vector<GfRegionTables>& coef = tables[slot];
             const size_t items = chunks * outputs;
-            const unsigned workers = team.Size();
             // Work items run chunk by chunk, each over every output, so a
             // worker keeps its inputs' chunks in cache across the outputs.
-            const auto work = [&, in, count, items, workers](unsigned index) {
-                const size_t begin = items * index / workers, end = items * (index + 1) / workers;
-                for (size_t item = begin; item < end; ++item) {
-                    const size_t chunk = item / outputs, o = item % outputs;
-                    const size_t at = chunk * kChunkBytes;
-                    const size_t n = std::min(kChunkBytes, windowBytes - at);
-                    uint8_t* target = out + o * windowBytes + at;
-                    GfRegionTables own;
-                    for (size_t k = 0; k < count; ++k) {
-                        if (tablesInWorkers) {
-                            const uint16_t factor = job.coefficient(o, first + k);
-                            if (factor == 0) continue;
-                            PrepareRegionTables(factor, own);
-                        }
-                        MultiplyAddPacked(kernel, tablesInWorkers ? own : coef[o * batch + k], in + k * windowBytes + at,
-                                          target, n);
+            const auto sum = [&, in, count](size_t item) {
+                const size_t chunk = item / outputs, o = item % outputs;
+                const size_t at = chunk * kChunkBytes;
+                const size_t n = std::min(kChunkBytes, windowBytes - at);
+                uint8_t* target = out + o * windowBytes + at;
+                GfRegionTables own;
+                for (size_t k = 0; k < count; ++k) {
+                    if (tablesInWorkers) {
+                        const uint16_t factor = job.coefficient(o, first + k);
+                        if (factor == 0) continue;
+                        PrepareRegionTables(factor, own);
                     }
+                    MultiplyAddPacked(kernel, tablesInWorkers ? own : coef[o * batch + k], in + k * windowBytes + at,
+                                      target, n);
+                }
+            };
+            // Taken in small runs as each worker comes free: one that loses
+            // its core for a while (the machine is shared) leaves its share
+            // to the others rather than holding up the batch.
+            std::atomic<size_t> next{0};
+            const size_t run = std::max<size_t>(1, items / (8 * size_t(team.Size())));
+            const auto work = [&](unsigned) {
+                for (size_t begin = next.fetch_add(run); begin < items; begin = next.fetch_add(run)) {
+                    for (size_t item = begin; item < std::min(items, begin + run); ++item) sum(item);
                 }
             };
             team.Start(work);
