@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/file_info.h"
@@ -14,25 +15,37 @@
 #include "engine/join/output_name.h"
 #include "engine/ui.h"
 #include "platform/file_events.h"
+#include "platform/platform.h"
 
 constexpr uint32_t kStubBufferBytes = 1048576;
 
-// Accepted when the signature matches, there is at least one piece, the
-// texts are bounded by their fields, the base name is a bare name, the
-// recorded name has an accepted form and the stream the record places in
-// the own file lies before the record.
-bool StubRecordAccepted(const FileInfoRecord& record, uint64_t ownFileSize);
+// Accepted when the read gave a valid record (RecordIsValid) whose length
+// word is its walk's, the base name is a bare name, the recorded name has a
+// form StubOutputName takes and the stream the record places in the own
+// file lies before the record.
+bool StubRecordAccepted(bool readOk, const FileInfoRecord& record, uint64_t ownFileSize);
 
-// The forms of a recorded name the program writes: a bare file name (the
-// working folder) or a plain absolute path (X:\folder\name; "/folder/name"
-// where '/' is the separator). Never "..", ".", a drive-relative "C:x", a
-// "\\?\" or UNC prefix, or a stream colon.
-bool StubOutputFormAccepted(const std::string& recorded);
+// A self-joining program taken as the first piece of its set (the
+// command line joins, verifies and describes a set by its program): its
+// record read from its end and accepted as the program itself accepts it,
+// `piece` opened and positioned where the stream starts (`streamStart`),
+// `streamBytes` of the program belonging to the stream.
+bool OpenSelfJoiningProgram(const std::string& path, platform::File& piece, FileInfoRecord& record,
+                            uint64_t& streamStart, uint64_t& streamBytes);
 
-// The file the join writes: a bare recorded name in the working folder, a
-// recorded path in its folder; the file name as the join's rule has it (a
-// stand-in where this system cannot use the recorded one).
-OutputName StubOutputName(const FileInfoRecord& record);
+// Piece `index` of the set whose program is `program`: the recorded base
+// name beside the program, BASE.001, ...; 0 is the program itself.
+std::optional<std::string> SelfJoiningPieceName(const std::string& program, const FileInfoRecord& record,
+                                                int index);
+
+// The file the program writes: for a bare recorded name, one in the working
+// folder; for a plain absolute path (X:\folder\name; "/folder/name" where
+// '/' is the separator), one in its folder. The file name follows the
+// join's name rule (a stand-in, said in its warning, where `rules` cannot
+// use the recorded one). None for any other path, or one with a folder
+// part the rule would change ("..", ".", ". .", "", a stream colon,
+// a device): a recorded folder is used as it stands or not at all.
+std::optional<OutputName> StubOutputName(const FileInfoRecord& record, NameRules rules = SystemNameRules());
 
 // The pause taken after every `pauseEvery` bytes of one piece.
 struct StubPauses {

@@ -164,6 +164,52 @@ INSTANTIATE_TEST_SUITE_P(
                     InfoFailure{"renamed.bin", "kelmora: 'renamed.bin' is not named like a first piece"},
                     InfoFailure{"missing.000", "Error: Source files not found! Aborting\n"}));
 
+// A self-joining set is taken by its program by every command, so that a
+// recipient without Windows can look at it, check it and join it.
+struct ProgramSetCase {
+    const char* name;
+    std::vector<std::string> options;  // of the split, besides --sfx
+    const char* info;                  // the last three lines of info
+};
+
+class SelfJoiningSetByItsProgram : public Kelmora, public testing::WithParamInterface<ProgramSetCase> {};
+
+TEST_P(SelfJoiningSetByItsProgram, InfoVerifyAndJoin) {
+    const std::vector<uint8_t> source = MakeSource("x.bin", 2500000, 8);
+    WriteText("pw", "sesame\n");
+    std::vector<std::string> split = {"split", "x.bin", "--size", "1M", "--sfx", "--dest", "set", "--yes"};
+    split.insert(split.end(), GetParam().options.begin(), GetParam().options.end());
+    ASSERT_EQ(Run(split).status, 0);
+    const std::vector<std::string> pw = {"--password-file", "pw"};
+
+    const ProgramResult info = Run({"info", "set/S_x.exe"});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.out, std::string("Base filename:\t\tS_x\nOutput filename:\tx.bin\nTotal size:\t\t2 MBs\n") +
+                            GetParam().info);
+    std::vector<std::string> verify = {"verify", "set/S_x.exe"};
+    verify.insert(verify.end(), pw.begin(), pw.end());
+    const ProgramResult verified = Run(verify);
+    EXPECT_EQ(verified.status, 0) << verified.err;
+    EXPECT_EQ(verified.out, "Success: Set verified\n");
+    std::vector<std::string> join = {"join", "set/S_x.exe", "--dest", "out", "--yes", "--delete-pieces"};
+    join.insert(join.end(), pw.begin(), pw.end());
+    const ProgramResult joined = Run(join);
+    EXPECT_EQ(joined.status, 0) << joined.err;
+    EXPECT_EQ(joined.out, "Success: Files joined\n");
+    ExpectSame("out/x.bin", source);
+    EXPECT_TRUE(Listing("set").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SelfJoiningSetByItsProgram,
+    testing::Values(ProgramSetCase{"Plain", {}, "Encrypted?\t\tNo\nCompressed?\t\tNo\nCRC check?\t\tYes\n"},
+                    ProgramSetCase{"CompressedSimpleCipher",
+                                   {"--compress", "--encrypt", "--cipher", "simple", "--password-file", "pw"},
+                                   "Encrypted?\t\tYes\nCompressed?\t\tYes\nCRC check?\t\tYes\n"},
+                    ProgramSetCase{"Strong", {"--encrypt", "--password-file", "pw"},
+                                   "Encrypted?\t\tYes\nCompressed?\t\tNo\nCRC check?\t\tYes (authenticated)\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Kelmora, JoinKeepsOrDeletesThePieces) {
     std::vector<uint8_t> source = MakeSource("x.bin", 3000000);
     ASSERT_EQ(Run({"split", "x.bin", "--dest", "set", "--yes"}).status, 0);
@@ -237,6 +283,79 @@ TEST_F(Kelmora, PasswordFilesWithLfCrLfOrNoLineEnd) {
         ExpectSame(out + "/x.bin", source);
     }
 }
+
+// A password file as Notepad saves it, with a byte-order mark: the mark is
+// no part of the password, so the set is the one the same password typed
+// anywhere else makes, and joins with it.
+TEST_F(Kelmora, PasswordFileByteOrderMarkIsLeftOut) {
+    std::vector<uint8_t> source = MakeSource("x.bin", 700000);
+    WriteText("pw", "open sesame\n");
+    WriteText("pw-mark", "\xEF\xBB\xBFopen sesame\r\n");
+    for (const char* cipher : {"simple", "strong"}) {
+        SCOPED_TRACE(cipher);
+        const std::string set = std::string("set-") + cipher;
+        ASSERT_EQ(Run({"split", "x.bin", "--encrypt", "--cipher", cipher, "--password-file", "pw-mark", "--dest", set,
+                       "--yes"})
+                      .status,
+                  0);
+        for (const char* file : {"pw", "pw-mark"}) {
+            const std::string out = set + "-out-" + file;
+            ProgramResult r = Run({"join", set + "/S_x.000", "--password-file", file, "--dest", out, "--yes"});
+            EXPECT_EQ(r.status, 0) << file << ": " << r.err;
+            ExpectSame(out + "/x.bin", source);
+        }
+    }
+}
+
+struct PasswordLengthCase {
+    const char* name;
+    const char* character;  // UTF-8
+    size_t count;
+    const char* cipher;
+};
+
+class PasswordLengths : public Kelmora, public testing::WithParamInterface<PasswordLengthCase> {};
+
+// 1 to 99 characters however many bytes they take: what the split takes,
+// the join takes from the same file; one more, and both refuse it.
+TEST_P(PasswordLengths, TheSplitAndTheJoinAgree) {
+    const PasswordLengthCase& c = GetParam();
+    std::string password;
+    for (size_t i = 0; i < c.count; ++i) password += c.character;
+    std::vector<uint8_t> source = MakeSource("x.bin", 300000);
+    WriteText("pw", password + "\n");
+    WriteText("short", "sesame\n");
+    const ProgramResult split =
+        Run({"split", "x.bin", "--encrypt", "--cipher", c.cipher, "--password-file", "pw", "--dest", "set", "--yes"});
+    ASSERT_EQ(Run({"split", "x.bin", "--encrypt", "--cipher", c.cipher, "--password-file", "short", "--dest", "other",
+                   "--yes"})
+                  .status,
+              0);
+    const ProgramResult join = Run({"join", "other/S_x.000", "--password-file", "pw", "--dest", "out", "--yes"});
+    if (c.count > 99) {
+        EXPECT_EQ(split.status, 1);
+        EXPECT_EQ(split.err, "Error: Password too long!\n");
+        EXPECT_EQ(join.status, 3);
+        EXPECT_EQ(join.err, "kelmora: Password too long!\n");
+        return;
+    }
+    ASSERT_EQ(split.status, 0) << split.err;
+    ProgramResult joined = Run({"join", "set/S_x.000", "--password-file", "pw", "--dest", "joined", "--yes"});
+    EXPECT_EQ(joined.status, 0) << joined.err;
+    ExpectSame("joined/x.bin", source);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PasswordLengths,
+    testing::Values(PasswordLengthCase{"Ascii99Simple", "p", 99, "simple"},
+                    PasswordLengthCase{"Ascii100Strong", "p", 100, "strong"},
+                    PasswordLengthCase{"Latin99Simple", "\xC3\xA9", 99, "simple"},
+                    PasswordLengthCase{"Latin99Strong", "\xC3\xA9", 99, "strong"},
+                    PasswordLengthCase{"Latin100Simple", "\xC3\xA9", 100, "simple"},
+                    PasswordLengthCase{"Cyrillic99Simple", "\xD0\xB6", 99, "simple"},
+                    PasswordLengthCase{"Cyrillic99Strong", "\xD0\xB6", 99, "strong"},
+                    PasswordLengthCase{"Cyrillic100Strong", "\xD0\xB6", 100, "strong"}),
+    [](const testing::TestParamInfo<PasswordLengthCase>& info) { return info.param.name; });
 
 TEST_F(Kelmora, WrongPasswordFailsVerificationAndKeepsThePieces) {
     MakeSource("x.bin", 2500000);
