@@ -35,6 +35,12 @@ uint32_t Crc32UpdateTable(uint32_t crc, const void* data, size_t n);      // one
 uint32_t Crc32UpdateSlicing16(uint32_t crc, const void* data, size_t n);
 bool Crc32HaveClmul();
 uint32_t Crc32UpdateClmul(uint32_t crc, const void* data, size_t n);     // only if Crc32HaveClmul()
+// The same folding over 256-bit and 512-bit registers (VPCLMULQDQ with AVX2,
+// and with AVX-512), each only where the processor and the system have it.
+bool Crc32HaveVpclmul256();
+uint32_t Crc32UpdateVpclmul256(uint32_t crc, const void* data, size_t n);
+bool Crc32HaveVpclmul512();
+uint32_t Crc32UpdateVpclmul512(uint32_t crc, const void* data, size_t n);
 
 class CCrcChecker {
 public:

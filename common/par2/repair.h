@@ -53,8 +53,8 @@ RepairResult RepairSet(const RecoverySet& set, const std::vector<std::string>& p
 // The temporary name a file is rebuilt under.
 std::string RebuildPath(const std::string& path);
 
-// Inverts the square matrix in place (row-major, n x n); false when it is
-// singular.
-bool InvertMatrix(std::vector<uint16_t>& matrix, size_t n);
+// Inverts the square matrix in place (row-major, n x n) on up to `threads`
+// threads; false when it is singular.
+bool InvertMatrix(std::vector<uint16_t>& matrix, size_t n, unsigned threads = 1);
 
 }  // namespace par2

@@ -68,6 +68,10 @@ TEST(Crc32FoldConstants, AreTheReflectedPowersOfX) {
     auto constant = [](unsigned e) { return uint64_t(Reflect32(PowerOfXModP(e - 1))) << 32; };
     EXPECT_EQ(kCrc32Fold512First, constant(512 + 64));
     EXPECT_EQ(kCrc32Fold512Second, constant(512));
+    EXPECT_EQ(kCrc32Fold1024First, constant(1024 + 64));
+    EXPECT_EQ(kCrc32Fold1024Second, constant(1024));
+    EXPECT_EQ(kCrc32Fold2048First, constant(2048 + 64));
+    EXPECT_EQ(kCrc32Fold2048Second, constant(2048));
     EXPECT_EQ(kCrc32Fold128First, constant(128 + 64));
     EXPECT_EQ(kCrc32Fold128Second, constant(128));
 }
@@ -92,7 +96,7 @@ TEST(Crc32Table, IsTheReflectedTable) {
 struct Method {
     const char* name;
     uint32_t (*update)(uint32_t, const void*, size_t);
-    bool needsClmul;
+    bool (*available)();  // null: everywhere
 };
 
 uint32_t CheckerUpdate(uint32_t crc, const void* data, size_t n) {
@@ -104,17 +108,20 @@ uint32_t CheckerUpdate(uint32_t crc, const void* data, size_t n) {
 void PrintTo(const Method& m, std::ostream* os) { *os << m.name; }
 
 const Method kMethods[] = {
-    {"Table", &Crc32UpdateTable, false},
-    {"Slicing16", &Crc32UpdateSlicing16, false},
-    {"Clmul", &Crc32UpdateClmul, true},
-    {"Dispatch", &Crc32Update, false},
-    {"Checker", &CheckerUpdate, false},
+    {"Table", &Crc32UpdateTable, nullptr},
+    {"Slicing16", &Crc32UpdateSlicing16, nullptr},
+    {"Clmul", &Crc32UpdateClmul, &Crc32HaveClmul},
+    {"Vpclmul256", &Crc32UpdateVpclmul256, &Crc32HaveVpclmul256},
+    {"Vpclmul512", &Crc32UpdateVpclmul512, &Crc32HaveVpclmul512},
+    {"Dispatch", &Crc32Update, nullptr},
+    {"Checker", &CheckerUpdate, nullptr},
 };
 
 class Crc32Methods : public ::testing::TestWithParam<Method> {
 protected:
     void SetUp() override {
-        if (GetParam().needsClmul && !Crc32HaveClmul()) GTEST_SKIP() << "no PCLMULQDQ on this CPU";
+        if (GetParam().available && !GetParam().available())
+            GTEST_SKIP() << GetParam().name << " is not on this processor (or the system does not save its registers)";
     }
     uint32_t Update(uint32_t crc, const uint8_t* p, size_t n) const { return GetParam().update(crc, p, n); }
 };
@@ -129,8 +136,9 @@ TEST_P(Crc32Methods, MatchTheDefinitionOnEveryLengthAndAlignment) {
     const std::vector<uint8_t> data = RandomBytes(12000, 1);
     std::vector<size_t> lengths;
     for (size_t n = 0; n <= 600; ++n) lengths.push_back(n);
-    // Around the lane and prefetch thresholds of the folding loop.
-    for (size_t n : {1023, 1024, 1025, 4095, 4096, 4159, 4160, 4161, 4224, 8191, 8256, 8257, 11000})
+    // Around the lane and prefetch thresholds of the folding loops (steps of
+    // 64, 128 and 256 bytes).
+    for (size_t n : {1023, 1024, 1025, 1151, 1279, 1280, 1281, 4095, 4096, 4159, 4160, 4161, 4224, 8191, 8256, 8257, 11000})
         lengths.push_back(n);
     for (size_t n : lengths) {
         for (size_t align = 0; align < 16; ++align) {
