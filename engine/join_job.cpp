@@ -20,7 +20,7 @@
 #include "engine/join/stub_join.h"
 #include "engine/join/wait_for_piece.h"
 #include "engine/messages.h"
-#include "engine/recovery_data.h"
+#include "engine/recovery/recovery_steps.h"
 #include "engine/settings.h"
 #include "engine/worker_pool.h"
 #include "platform/file_identity.h"
@@ -38,6 +38,13 @@ JobOutcome FieldError(JoinContext& context, const char* text, Field field) {
     ShowJobError(context.prompter, text);
     context.page.FocusField(field);
     return JobOutcome::RefusedInput;
+}
+
+// A strong set found damaged (its header, a chunk, or the header behind a
+// record that claims another kind) fails a verification: the verdict is
+// the verification's own.
+JobOutcome Verdict(JobOutcome outcome, bool verifyOnly) {
+    return outcome == JobOutcome::DamagedSet && verifyOnly ? JobOutcome::VerifyFailed : outcome;
 }
 
 JobOutcome OutcomeOf(PasswordReply reply) {
@@ -130,9 +137,24 @@ bool StartOver(JoinFiles& files, const std::string& source) {
     return files.verifyOnly || ReopenEmptyOutput(files);
 }
 
+enum class JoinMode { Join, Verify, OwnChecksOnly };
+
+JobOutcome RunJoin(JoinContext& context, JoinMode mode);
+
+// The set's own verification, told through `prompter`: what the recovery
+// step asks before it rewrites a piece that is there.
+SetVouch OwnChecksOf(JoinContext& context) {
+    return [&context](IPrompter& prompter) {
+        JoinContext quiet{context.page,    context.options,   prompter, context.progress,
+                          context.threads, context.sleep, context.fileEvents, nullptr};
+        return RunJoin(quiet, JoinMode::OwnChecksOnly);
+    };
+}
+
 // The join, or its verification (which has no destination and no output).
 // A join into a stream has no destination either.
-JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
+JobOutcome RunJoin(JoinContext& context, JoinMode mode) {
+    const bool verifyOnly = mode != JoinMode::Join;
     IPrompter& prompter = context.prompter;
     const bool toStream = !verifyOnly && context.stream != nullptr;
     const bool toFolder = !verifyOnly && !toStream;
@@ -152,11 +174,15 @@ JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
         folder = paths::WithTrailingSeparator(folder);
     }
 
-    // Recovery data beside the set: what they rebuild is never asked for,
-    // and a set they verify needs no pass over its stream.
-    if (verifyOnly) {
-        if (const std::optional<JobOutcome> verified = VerifyByRecoveryData(context, source)) return *verified;
-    } else if (RepairBeforeJoin({context.progress, context.page.Job(), context.threads}, source) == RepairStep::Stopped) {
+    // Recovery data beside the set: what they rebuild is never asked for;
+    // the verdict is the set's own.
+    const RecoveryRun recovery{context.progress, context.page.Job(), context.threads};
+    if (mode == JoinMode::Verify) {
+        if (const std::optional<JobOutcome> verified =
+                VerifyWithRecoveryData(recovery, prompter, source, OwnChecksOf(context)))
+            return *verified;
+    } else if (mode == JoinMode::Join &&
+               RepairBeforeJoin(recovery, prompter, source, OwnChecksOf(context)) == RepairStep::Stopped) {
         return JobOutcome::Stopped;
     }
 
@@ -188,7 +214,7 @@ JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
     const Cipher* cipher = nullptr;
     std::string refusal;
     const JobOutcome believed = ReadStreamCipher(start, record, cipher, refusal);
-    if (believed != JobOutcome::Succeeded) return ShowJobError(prompter, refusal, believed);
+    if (believed != JobOutcome::Succeeded) return ShowJobError(prompter, refusal, Verdict(believed, verifyOnly));
 
     SecretString password;
     if (AsksPassword(record)) {
@@ -224,7 +250,7 @@ JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
     JoinKeys keys;
     const JobOutcome keyed =
         MakeJoinKeys(cipher, password, record, !toStream, start, &context.progress, keys, refusal);
-    if (keyed != JobOutcome::Succeeded) return ShowJobError(prompter, refusal, keyed);
+    if (keyed != JobOutcome::Succeeded) return ShowJobError(prompter, refusal, Verdict(keyed, verifyOnly));
     files.holdMismatch = keys.otherForm.has_value();
     std::unique_ptr<StreamDecoder> decoder = MakeDecoder(chunk, record, keys.key.get(), context.threads);
     if (!decoder) return ShowJobError(prompter, msg::kJoinNoMemory, JobOutcome::Failed);
@@ -247,8 +273,19 @@ JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
 
 }  // namespace
 
-JobOutcome JoinWorker(JoinContext& context) { return RunJoin(context, false); }
-JobOutcome VerifyWorker(JoinContext& context) { return RunJoin(context, true); }
+JobOutcome JoinWorker(JoinContext& context) { return RunJoin(context, JoinMode::Join); }
+JobOutcome VerifyWorker(JoinContext& context) { return RunJoin(context, JoinMode::Verify); }
+
+JobOutcome RepairWorker(JoinContext& context) {
+    const std::string source = context.page.SourcePath();
+    if (source.empty()) return FieldError(context, msg::kNoJoinSource, Field::Source);
+    return RepairWithRecoveryData({context.progress, context.page.Job(), context.threads}, context.prompter, source,
+                                  OwnChecksOf(context));
+}
+
+JobOutcome RepairThreadEntry(JoinContext& context) {
+    return RunJobEntry(context.page, context.prompter, msg::kJoinButton, [&] { return RepairWorker(context); });
+}
 
 JobOutcome JoinThreadEntry(JoinContext& context) {
     return RunJobEntry(context.page, context.prompter, msg::kJoinButton, [&] { return JoinWorker(context); });
