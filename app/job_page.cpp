@@ -5,6 +5,12 @@
 #include "app/window_messages.h"
 #include "engine/messages.h"
 #include "winui/controls.h"
+#include "winui/ui_call.h"
+
+Answer JobPrompter::Message(const std::string& text, const std::string& caption, unsigned style) {
+    if ((style & MB_ICONMASK) == MB_ICONERROR) winui::CallOnUiThread(m_page, [this] { m_taskbar.SetError(); });
+    return WindowPrompter::Message(text, caption, style);
+}
 
 JobPage::JobPage(int templateId, PageServices services, int buttonId, const char* idleLabel)
     : winui::PropertyPage(templateId),
@@ -18,6 +24,7 @@ void JobPage::OnJobButton() {
         m_job.Stop();
         SetJobButtonText(m_idleLabel);
         m_services.progress.SetStatus(msg::kStatusStopped);
+        m_services.taskbar.Clear();
         // The stopped worker may still finish its buffer: no second one
         // until it has returned.
         if (m_job.Busy()) winui::EnableItem(Handle(), m_buttonId, false);
@@ -54,6 +61,7 @@ bool JobPage::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result) {
     }
     if (message == window_messages::kWorkerEnded) {
         if (!m_job.Busy()) winui::EnableItem(Handle(), m_buttonId, true);
+        m_services.taskbar.Clear();
         result = TRUE;
         return true;
     }

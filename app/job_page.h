@@ -6,8 +6,21 @@
 
 #include "app/job_progress.h"
 #include "app/page_services.h"
+#include "dialogs/enter_password.h"
 #include "engine/job_state.h"
 #include "winui/property_sheet.h"
+
+// A worker's prompter: message boxes owned by its page; an error box turns
+// the taskbar button red first, so that a minimised window still tells.
+class JobPrompter final : public WindowPrompter {
+public:
+    JobPrompter(HWND page, winui::TaskbarButton& taskbar) : WindowPrompter(page), m_page(page), m_taskbar(taskbar) {}
+    Answer Message(const std::string& text, const std::string& caption, unsigned style) override;
+
+private:
+    HWND m_page;
+    winui::TaskbarButton& m_taskbar;
+};
 
 class JobPage : public winui::PropertyPage {
 public:
@@ -24,6 +37,7 @@ protected:
     void SetJobButtonText(const std::string& text);
     // The progress view for this page's worker: silent once stopped.
     IProgressView& WorkerProgress() { return m_progress; }
+    JobPrompter WorkerPrompter() { return JobPrompter(Handle(), m_services.taskbar); }
     void FocusControl(int id);
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
 

@@ -24,8 +24,12 @@ bool CJoin::OnInitDialog() {
     winui::SetItemText(page, IDC_FILE_INFO, "");
     m_services.tooltips.Add(Item(IDC_SOURCE), "Enter the source file name (First file of the files to be joined)");
     m_services.tooltips.Add(Item(IDC_DESTINATION), "Enter the destination folder (where the merged file is to be saved)");
+    AcceptDroppedFiles();
     return true;
 }
+
+// A file dropped on the page is taken as Browse takes it; of several, the first.
+void CJoin::OnDropFiles(const std::vector<std::string>& paths) { winui::SetItemText(Handle(), IDC_SOURCE, paths.front()); }
 
 void CJoin::RunStartRequest() {
     const StartRequest& start = m_services.start;
@@ -75,7 +79,7 @@ void CJoin::OnViewFileInformation() {
 }
 
 void CJoin::RunWorker() {
-    WindowPrompter prompter(Handle());
+    JobPrompter prompter = WorkerPrompter();
     JoinContext context{*this, m_services.options, prompter, WorkerProgress()};
     JoinThreadEntry(context);
 }

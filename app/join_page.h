@@ -29,5 +29,6 @@ private:
     bool OnCommand(int id, int code, HWND control) override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
     void RunWorker() override;
+    void OnDropFiles(const std::vector<std::string>& paths) override;
     void OnViewFileInformation();
 };

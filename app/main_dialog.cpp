@@ -27,8 +27,8 @@ CMainDialog::CMainDialog(const StartRequest& start, const IStubImage& stub)
       m_start(start),
       m_icon(LoadProgramIcon(SM_CXICON, SM_CYICON)),
       m_smallIcon(LoadProgramIcon(SM_CXSMICON, SM_CYSMICON)),
-      m_join(PageServices{m_tooltips, *this, m_options, start}),
-      m_split(PageServices{m_tooltips, *this, m_options, start}, m_sfx, stub),
+      m_join(PageServices{m_tooltips, *this, m_taskbar, m_options, start}),
+      m_split(PageServices{m_tooltips, *this, m_taskbar, m_options, start}, m_sfx, stub),
       m_sheet("") {}
 
 CMainDialog::~CMainDialog() {
@@ -75,7 +75,13 @@ bool CMainDialog::OnInitDialog() {
     // What the command line asks for runs once the window and all its pages
     // exist: posted, it comes back through the message loop.
     ::PostMessageA(Handle(), window_messages::kRunStartRequest, 0, 0);
-    return true;
+    // The first field of the page shown, not the window's first button
+    // (the sheet comes after the buttons in the window's own order). Moved
+    // as the dialog manager moves it, so the default frame follows.
+    HWND source = ::GetDlgItem(shown == kJoinPage ? m_join.Handle() : m_split.Handle(), IDC_SOURCE);
+    if (source == nullptr) return true;
+    ::SendMessageA(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(source), TRUE);
+    return false;
 }
 
 void CMainDialog::AppendAboutItem() {
@@ -126,6 +132,11 @@ void CMainDialog::OnCancel() {
 }
 
 bool CMainDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result) {
+    if (m_taskbar.IsButtonCreated(message)) {
+        m_taskbar.Connect(Handle());
+        result = TRUE;
+        return true;
+    }
     switch (message) {
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) != IDM_ABOUTBOX) return false;
@@ -170,10 +181,12 @@ void CMainDialog::OnDestroy() { ::PostQuitMessage(0); }
 
 void CMainDialog::SetRange(uint32_t upper) {
     ::SendDlgItemMessageA(Handle(), IDC_PROGRESS, PBM_SETRANGE32, 0, static_cast<LPARAM>(upper));
+    m_range = upper;
 }
 
 void CMainDialog::SetPosition(uint32_t position) {
     ::SendDlgItemMessageA(Handle(), IDC_PROGRESS, PBM_SETPOS, position, 0);
+    m_taskbar.SetProgress(position, m_range);
 }
 
 void CMainDialog::SetStatus(const std::string& text) { winui::SetItemText(Handle(), IDC_STATUS, text); }

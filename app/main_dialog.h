@@ -13,6 +13,7 @@
 #include "engine/ui.h"
 #include "winui/dialog.h"
 #include "winui/property_sheet.h"
+#include "winui/taskbar.h"
 
 class CMainDialog : public winui::Dialog, public IProgressView {
 public:
@@ -47,6 +48,9 @@ private:
     HICON m_smallIcon;
     TooltipWindow m_tooltips;
     HACCEL m_accelerators = nullptr;
+    // Mirrors the progress bar while a job runs.
+    winui::TaskbarButton m_taskbar;
+    uint32_t m_range = 0;
     SfxSettings m_sfx;
     COptionsDlg m_options;
     CJoin m_join;

@@ -75,8 +75,17 @@ bool CSplit::OnInitDialog() {
     ::SendMessageA(presets, CB_SETCURSEL, 0, 0);
     winui::SetItemText(page, IDC_SIZE_OR_COUNT, "1350");
     SetTabOrder();
+    AcceptDroppedFiles();
     return true;
 }
+
+void CSplit::TakeSource(const std::string& path) {
+    winui::SetItemText(Handle(), IDC_SOURCE, path);
+    winui::SetItemText(Handle(), IDC_BASE_NAME, DefaultBaseName(path));
+}
+
+// A file dropped on the page is taken as Browse takes it; of several, the first.
+void CSplit::OnDropFiles(const std::vector<std::string>& paths) { TakeSource(paths.front()); }
 
 void CSplit::SetTabOrder() {
     HWND after = HWND_TOP;
@@ -112,9 +121,7 @@ bool CSplit::OnCommand(int id, int code, HWND) {
         case IDC_BROWSE: {
             OpenFileOptions options;
             const std::string path = PickFile(page, options);
-            if (path.empty()) return true;
-            winui::SetItemText(page, IDC_SOURCE, path);
-            winui::SetItemText(page, IDC_BASE_NAME, DefaultBaseName(path));
+            if (!path.empty()) TakeSource(path);
             return true;
         }
         case IDC_CHOOSE:
@@ -166,7 +173,7 @@ void CSplit::ApplyPreset() {
 }
 
 void CSplit::RunWorker() {
-    WindowPrompter prompter(Handle());
+    JobPrompter prompter = WorkerPrompter();
     SplitContext context{*this, m_services.options, prompter, WorkerProgress(), m_sfx, m_stub};
     SplitThreadEntry(context);
 }

@@ -32,7 +32,10 @@ private:
     bool OnInitDialog() override;
     bool OnCommand(int id, int code, HWND control) override;
     void RunWorker() override;
+    void OnDropFiles(const std::vector<std::string>& paths) override;
 
+    // The source as Browse chooses it: the field, and the base name from it.
+    void TakeSource(const std::string& path);
     void ApplyPreset();
     void ShowUnits(bool shown);
     void SetTabOrder();

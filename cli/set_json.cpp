@@ -3,13 +3,23 @@
 #include <cstdio>
 
 #include "cli/json_text.h"
-#include "engine/join/output_name.h"
 #include "common/file_info.h"
+#include "engine/file_info_view.h"
+#include "engine/join/output_name.h"
 
 namespace {
 
 std::string OptionalNumber(const std::optional<uint64_t>& value) {
     return value ? std::to_string(*value) : "null";
+}
+
+const char* ContentCheckWord(ContentCheck check) {
+    switch (check) {
+        case ContentCheck::Authenticated: return "authenticated";
+        case ContentCheck::Crc32: return "crc32";
+        case ContentCheck::None: break;
+    }
+    return "none";
 }
 
 std::string Hex32(uint32_t value) {
@@ -38,6 +48,8 @@ std::string RecordJson(const FileInfoRecord& r) {
     } else {
         record.Null("originalCrc");
     }
+    // A strong set's recorded checksum is a decoy: this says what a join checks.
+    record.Text("contentCheck", ContentCheckWord(ContentCheckOf(r)));
     record.Text("originalName", recordedName)
         .Flag("overwriteExisting", r.overwriteExisting != 0)
         .Flag("licenseEnabled", r.licenseEnabled != 0)

@@ -1,5 +1,6 @@
 #include "engine/file_info_view.h"
 
+#include "common/ciphers.h"
 #include "common/file_info.h"
 #include "common/piece_names.h"
 #include "common/printable.h"
@@ -12,6 +13,12 @@
 namespace {
 
 const char* YesNo(uint8_t flag) { return flag ? "Yes" : "No"; }
+
+// A strong set's recorded checksum is a decoy for older readers; its chunks
+// are what protect it.
+bool ChunksAuthenticate(const FileInfoRecord& record) {
+    return record.encrypted != 0 && record.cipherKind == kCipherStrong;
+}
 
 // Whole MiB as the box has always shown them: a signed 32-bit number.
 int32_t MegabytesShown(uint64_t bytes) {
@@ -38,8 +45,22 @@ std::string BuildFileInfoText(const FileInfoRecord& record) {
     text += "Total size:\t\t" + std::to_string(MegabytesShown(record.originalSize)) + " MBs\n";
     text += std::string("Encrypted?\t\t") + YesNo(record.encrypted) + "\n";
     text += std::string("Compressed?\t\t") + YesNo(record.compressed) + "\n";
-    text += std::string("CRC check?\t\t") + YesNo(record.crcEnabled) + "\n";
+    text += std::string("CRC check?\t\t") + ContentCheckShown(record) + "\n";
     return text;
+}
+
+ContentCheck ContentCheckOf(const FileInfoRecord& record) {
+    if (ChunksAuthenticate(record)) return ContentCheck::Authenticated;
+    return record.crcEnabled ? ContentCheck::Crc32 : ContentCheck::None;
+}
+
+const char* ContentCheckShown(const FileInfoRecord& record) {
+    switch (ContentCheckOf(record)) {
+        case ContentCheck::Authenticated: return "Yes (authenticated)";
+        case ContentCheck::Crc32: return "Yes";
+        case ContentCheck::None: break;
+    }
+    return "No";
 }
 
 FileInfoResult ReadViewedRecord(const std::string& path, FileInfoRecord& record, const char*& refusal) {

@@ -10,6 +10,14 @@
 // the file under a stand-in.
 std::string BuildFileInfoText(const FileInfoRecord& record);
 
+// What shows that a join gives back the original bytes: a strong set's
+// authenticated chunks (its recorded checksum is a decoy), the recorded
+// CRC-32, or nothing.
+enum class ContentCheck { Authenticated, Crc32, None };
+ContentCheck ContentCheckOf(const FileInfoRecord& record);
+// The "CRC check?" line's answer: "Yes (authenticated)", "Yes" or "No".
+const char* ContentCheckShown(const FileInfoRecord& record);
+
 enum class FileInfoResult {
     Shown,           // the six lines are in the page's information box
     Unavailable,     // no valid record: the box says "File info could not be retrieved!"

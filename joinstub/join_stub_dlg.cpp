@@ -133,10 +133,10 @@ bool CJoinStubDlg::OnMessage(UINT message, WPARAM, LPARAM lParam, INT_PTR& resul
 void CJoinStubDlg::FinishJoin() {
     if (m_record.silentJoin == 0) {
         if (!m_checksumMatches) {
-            // It does not repair (its size matters); it says what does.
-            const std::string text = std::string(m_record.encrypted == 1 ? msg::kJoinFailedEncrypted
-                                                                          : msg::kJoinFailedPlain) +
-                                     "\n\n" + msg::kStubRepairHint;
+            std::string text = m_record.encrypted == 1 ? msg::kJoinFailedEncrypted : msg::kJoinFailedPlain;
+            // It does not repair (its size matters); where recovery files
+            // came with the set, it says what does.
+            if (StubRecoveryDataBeside(m_record, m_ownPath)) text += std::string("\n\n") + msg::kStubRepairHint;
             winui::ShowMessage(nullptr, text, msg::kFailure, MB_OK | MB_ICONERROR);
         } else {
             winui::ShowMessage(nullptr, msg::kFilesJoined, msg::kSuccess, MB_OK | MB_ICONINFORMATION);

@@ -1,5 +1,9 @@
 #include "winui/dialog.h"
 
+#include <shellapi.h>
+
+#include "platform/wide_text.h"
+
 #include "winui/ui_call.h"
 
 namespace winui {
@@ -56,6 +60,29 @@ bool Dialog::OnNotify(const NMHDR&, LRESULT&) { return false; }
 
 bool Dialog::OnMessage(UINT, WPARAM, LPARAM, INT_PTR&) { return false; }
 
+void Dialog::OnDropFiles(const std::vector<std::string>&) {}
+
+void Dialog::AcceptDroppedFiles() { ::DragAcceptFiles(m_hwnd, TRUE); }
+
+namespace {
+
+// The paths a drop carries, read wide: any name the file manager shows.
+std::vector<std::string> DroppedPaths(HDROP drop) {
+    std::vector<std::string> paths;
+    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        const UINT length = ::DragQueryFileW(drop, i, nullptr, 0);
+        if (length == 0) continue;
+        std::wstring name(length + 1, L'\0');
+        const UINT copied = ::DragQueryFileW(drop, i, &name[0], length + 1);
+        name.resize(copied);
+        if (!name.empty()) paths.push_back(platform::Utf8FromWide(name));
+    }
+    return paths;
+}
+
+}  // namespace
+
 void Dialog::Attach(HWND hwnd) {
     m_hwnd = hwnd;
     ::SetWindowLongPtrA(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
@@ -86,6 +113,13 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             LRESULT result = 0;
             if (!OnNotify(*reinterpret_cast<const NMHDR*>(lParam), result)) return FALSE;
             ::SetWindowLongPtrA(m_hwnd, DWLP_MSGRESULT, result);
+            return TRUE;
+        }
+        case WM_DROPFILES: {
+            HDROP drop = reinterpret_cast<HDROP>(wParam);
+            const std::vector<std::string> paths = DroppedPaths(drop);
+            ::DragFinish(drop);
+            if (!paths.empty()) OnDropFiles(paths);
             return TRUE;
         }
         case WM_DESTROY:

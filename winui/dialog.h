@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace winui {
 
@@ -45,6 +46,14 @@ protected:
     // procedure's return value.
     virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result);
     virtual void OnDestroy() {}
+    // WM_DROPFILES, once AcceptDroppedFiles() has been called: the full
+    // paths of the files dropped (on the window or any of its controls), in
+    // UTF-8, in the order the drop lists them; never empty. The drop is
+    // released when this returns.
+    virtual void OnDropFiles(const std::vector<std::string>& paths);
+
+    // Lets the file manager drop files on this window (DragAcceptFiles).
+    void AcceptDroppedFiles();
 
     // For windows that enter through another door (property pages): ties
     // the window to this object. Called on WM_INITDIALOG.

@@ -283,6 +283,13 @@ OutputName StubOutputName(const FileInfoRecord& record) {
     return name;
 }
 
+bool StubRecoveryDataBeside(const FileInfoRecord& record, const std::string& ownPath) {
+    const std::string index = TextFromStored(FixedText(record.baseName)).text + ".par2";
+    // The numbered pieces are looked for in the working folder; the split
+    // wrote the recovery files beside the program.
+    return GetFileSizeByName(index) != 0 || GetFileSizeByName(paths::Join(paths::Folder(ownPath), index)) != 0;
+}
+
 std::string StubProgressText(uint64_t produced, uint64_t total) {
     const int percent =
         total == 0 ? 100 : static_cast<int>(static_cast<double>(produced) / static_cast<double>(total) * 100.0);

@@ -69,5 +69,9 @@ StubJoinResult StubJoinWorker(const FileInfoRecord& record, const std::string& o
                               const SecretString& password, IPrompter& prompter, IStubJoinView& view,
                               const StubPauses& pauses = StubPauses(), platform::IFileEvents* events = nullptr);
 
+// Whether the set's recovery index, "<baseName>.par2", lies in the working
+// folder or beside the program: only then does a failure mention repairing.
+bool StubRecoveryDataBeside(const FileInfoRecord& record, const std::string& ownPath);
+
 // "%d%% Complete" for `produced` of `total` bytes.
 std::string StubProgressText(uint64_t produced, uint64_t total);

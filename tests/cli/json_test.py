@@ -91,12 +91,25 @@ with tempfile.TemporaryDirectory() as work:
     for key, label in (("encrypted", "Encrypted?"), ("compressed", "Compressed?"), ("crcEnabled", "CRC check?")):
         check(record.get(key) == (lines.get(label) == "Yes"), f"{key} against '{label}'")
     check(isinstance(record.get("originalCrc"), str) and len(record["originalCrc"]) == 8, "originalCrc in hex")
+    check(record.get("contentCheck") == "crc32", f"contentCheck {record.get('contentCheck')}")
     check(record.get("recordLength") == 644 and record.get("outputName") == "x.bin", "record length, output name")
     check([p["path"] for p in state.get("pieces", [])] == ["plain/S_x.000", "plain/S_x.001", "plain/S_x.002"],
           f"pieces {state.get('pieces')}")
     sizes = [os.path.getsize(os.path.join(work, "plain", n)) for n in ("S_x.000", "S_x.001", "S_x.002")]
     check([p.get("size") for p in state.get("pieces", [])] == sizes, "piece sizes")
     check(state.get("bytesFound") == size and state.get("complete") is True, f"state {state}")
+
+    # A strong set (the default cipher): its recorded checksum is a decoy,
+    # the chunks are the check, as the text view says.
+    with open(os.path.join(work, "pw"), "w") as f:
+        f.write("sesame\n")
+    status, _, err = run("split", "x.bin", "--encrypt", "--password-file", "pw", "--dest", "strong", "--yes",
+                         cwd=work)
+    check(status == 0, f"strong split: {err!r}")
+    _, info, _ = run_json("info", "strong/S_x.000", "--json", cwd=work)
+    record = info.get("record") or {}
+    check(record.get("contentCheck") == "authenticated", f"strong contentCheck {record.get('contentCheck')}")
+    check(info_lines(work, "strong/S_x.000").get("CRC check?") == "Yes (authenticated)", "strong text view")
 
     # A piece gone: counted up to the gap, the rest still listed.
     os.rename(os.path.join(work, "plain", "S_x.001"), os.path.join(work, "away"))

@@ -3,6 +3,7 @@
 // follows the piece size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,11 @@ TEST_P(StreamSets, TarIntoSplitAndJoinIntoTar) {
     // The record, written when the stream ended, has its size and checksum.
     const ProgramResult info = Run({"info", "set/S_photos.000"});
     EXPECT_NE(info.out.find("Output filename:\tphotos.tar\n"), std::string::npos) << info.out;
-    EXPECT_NE(info.out.find("CRC check?\t\tYes\n"), std::string::npos) << info.out;
+    // An encrypted set is a strong one (the default cipher): its chunks check it.
+    const bool strong = std::find(c.options.begin(), c.options.end(), "--encrypt") != c.options.end();
+    EXPECT_NE(info.out.find(strong ? "CRC check?\t\tYes (authenticated)\n" : "CRC check?\t\tYes\n"),
+              std::string::npos)
+        << info.out;
     const ProgramResult json = Shell("\"$K\" info set/S_photos.000 --json | python3 -c "
                                      "'import json,sys; r=json.load(sys.stdin)[\"record\"]; "
                                      "print(r[\"originalSize\"], r[\"pieceCount\"])'");

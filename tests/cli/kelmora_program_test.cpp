@@ -132,6 +132,13 @@ TEST_F(Kelmora, InfoShowsTheSixLines) {
               "Encrypted?\t\tYes\n"
               "Compressed?\t\tNo\n"
               "CRC check?\t\tNo\n");
+
+    // The strong cipher (the default): its chunks are the check.
+    ASSERT_EQ(Run({"split", "data/movie.part1.avi", "--encrypt", "--password-file", "pw", "--base", "strong"}).status,
+              0);
+    EXPECT_NE(Run({"info", "data/strong.000"}).out.find("Encrypted?\t\tYes\nCompressed?\t\tNo\n"
+                                                         "CRC check?\t\tYes (authenticated)\n"),
+              std::string::npos);
 }
 
 struct InfoFailure {

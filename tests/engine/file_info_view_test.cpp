@@ -85,6 +85,31 @@ TEST(FileInfoText, SizeIsWholeMegabytesAsASigned32BitNumber) {
     }
 }
 
+// A strong set records a random checksum for older readers; the line says
+// what really protects it, whatever the record claims of a CRC.
+TEST(FileInfoText, CrcLineSaysWhatChecksTheContent) {
+    struct Case {
+        uint8_t encrypted, cipherKind, crcEnabled;
+        const char* shown;
+    } cases[] = {{1, kCipherStrong, 1, "Yes (authenticated)"},
+                 {1, kCipherStrong, 0, "Yes (authenticated)"},
+                 {0, kCipherStrong, 1, "Yes"},  // not encrypted: the kind means nothing
+                 {1, kCipherXor, 1, "Yes"},
+                 {1, kCipherBlowfish, 0, "No"},
+                 {0, kCipherXor, 0, "No"}};
+    for (const Case& c : cases) {
+        FileInfoRecord record;
+        InitFileInfo(record);
+        record.encrypted = c.encrypted;
+        record.cipherKind = c.cipherKind;
+        record.crcEnabled = c.crcEnabled;
+        const std::string text = BuildFileInfoText(record);
+        EXPECT_NE(text.find(std::string("\nCRC check?\t\t") + c.shown + "\n"), std::string::npos)
+            << int(c.encrypted) << " " << int(c.cipherKind) << " " << int(c.crcEnabled) << ": " << text;
+        FreeFileInfo(record);
+    }
+}
+
 TEST_F(FileInfoView, SmallSetShowsZeroMegabytes) {
     PieceSetPlan plan;
     plan.data = SampleBytes(1048575, 52);

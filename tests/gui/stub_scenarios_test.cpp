@@ -27,8 +27,13 @@ constexpr int kEscape = -1;  // "press" Esc instead of a button
 
 const std::string kFailedEncrypted =
     "Failure joining files, either one or more split files is corrupt, or you entered an incorrect password\n"
-    "Joined file is not identical to original file!\n\n"
-    "If the set came with PAR2 recovery files (.par2), repair it with Kelmora or any PAR2 tool, then run this "
+    "Joined file is not identical to original file!";
+const std::string kFailedPlain =
+    "Failure joining files, one or more split files is corrupt\n"
+    "Joined file is not identical to original file!";
+// Added only when the set's recovery index lies beside it.
+const std::string kRepairHint =
+    "\n\nIf the set came with PAR2 recovery files (.par2), repair it with Kelmora or any PAR2 tool, then run this "
     "program again.";
 
 enum class Kind { Comments, License, Password, Box };
@@ -466,6 +471,22 @@ std::vector<Scenario> Scenarios() {
     all.push_back({"WrongPasswordWithCrc", [](PieceSetPlan& p, SelfJoiningPlan&) { Encrypt(p, "right"); },
                    {Password("wrong"), Box("Failure", kFailedEncrypted, Icon::Error)},
                    Output::Different});
+    {
+        // A changed byte that only the checksum finds, with and without the
+        // set's recovery index beside it (in the set's folder).
+        for (const bool recovery : {false, true}) {
+            Scenario s{recovery ? "CorruptPieceWithRecoveryIndex" : "CorruptPieceWithoutRecoveryIndex", nullptr,
+                       {Box("Failure", kFailedPlain + (recovery ? kRepairHint : ""), Icon::Error)},
+                       Output::Different};
+            s.prepare = [recovery](Trial& run) {
+                std::vector<uint8_t> bytes = ReadWholeFile(run.set.pieces[1]);
+                bytes[1000] ^= 0x55;
+                WriteWholeFile(run.set.pieces[1], bytes);
+                if (recovery) WriteWholeFile(run.InSet("set.par2"), std::vector<uint8_t>(64, 'p'));
+            };
+            all.push_back(s);
+        }
+    }
     all.push_back({"WrongPasswordWithoutCrc",
                    [](PieceSetPlan& p, SelfJoiningPlan&) {
                        Encrypt(p, "right");

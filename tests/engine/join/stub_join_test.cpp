@@ -562,6 +562,42 @@ TEST_F(StubJoinTest, SilentShowsNoProgress) {
     EXPECT_EQ(view.texts, std::vector<std::string>{msg::kStubVerifying});
 }
 
+// The repair hint is for sets that came with recovery files: the index
+// "<baseName>.par2" beside the program or in the working folder; a volume
+// alone, another set's index or an empty file is not it.
+TEST_F(StubJoinTest, RecoveryDataBesideOnlyWithTheSetsIndex) {
+    struct Case {
+        const char* name;  // written (with bytes) beside the program, or in "work"
+        bool inWork;
+        bool beside;
+    } cases[] = {{nullptr, false, false},        {"set.par2", false, true},      {"set.par2", true, true},
+                 {"other.par2", false, false},   {"set.vol00+01.par2", false, false}, {"set.par2x", false, false}};
+    plan.data = SampleBytes(3000, 8);
+    const PieceSet set = Write();
+    Loaded loaded;
+    Load(set.First(), loaded);
+    ASSERT_TRUE(loaded.accepted);
+    const std::string work = dir.File("work");
+    platform::MakeFolder(work);
+    for (const Case& c : cases) {
+        std::string written;
+        if (c.name) {
+            written = (c.inWork ? work + "/" : dir.Path() + "/") + c.name;
+            WriteWholeFile(written, std::vector<uint8_t>(64, 'p'));
+        }
+        {
+            WorkingFolder here(work);
+            EXPECT_EQ(StubRecoveryDataBeside(loaded.record, set.First()), c.beside)
+                << (c.name ? c.name : "nothing") << (c.inWork ? " in work" : "");
+        }
+        if (!written.empty()) std::filesystem::remove(written);
+    }
+    // Present but empty: nothing came with the set.
+    WriteWholeFile(dir.File("set.par2"), {});
+    WorkingFolder here(work);
+    EXPECT_FALSE(StubRecoveryDataBeside(loaded.record, set.First()));
+}
+
 TEST(StubProgressText, TruncatesThePercentage) {
     EXPECT_EQ(StubProgressText(0, 1000), "0% Complete");
     EXPECT_EQ(StubProgressText(999, 1000), "99% Complete");

@@ -1,9 +1,11 @@
 #include "tests/gui/driver/gui_driver.h"
 
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -353,6 +355,32 @@ RECT WindowRect(HWND window) {
     RECT rect = {};
     ::GetWindowRect(window, &rect);
     return rect;
+}
+
+bool DropFiles(HWND window, DWORD processId, const std::vector<std::string>& paths, POINT point) {
+    std::wstring names;
+    for (const std::string& path : paths) names += Wide(WindowsPath(path)) + L'\0';
+    names += L'\0';
+    const size_t bytes = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
+    HGLOBAL block = ::GlobalAlloc(GHND, bytes);
+    if (block == nullptr) return false;
+    auto* drop = static_cast<DROPFILES*>(::GlobalLock(block));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->pt = point;
+    drop->fNC = FALSE;
+    drop->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
+    // A global handle means nothing in another process: the block goes
+    // there as fixed memory, which the receiver's GlobalLock takes as it is.
+    bool placed = false;
+    HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
+    void* there = process ? ::VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE) : nullptr;
+    if (there != nullptr && ::WriteProcessMemory(process, there, drop, bytes, nullptr))
+        placed = ::PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(there), 0) != 0;
+    ::GlobalUnlock(block);
+    ::GlobalFree(block);
+    if (process != nullptr) ::CloseHandle(process);
+    return placed;
 }
 
 }  // namespace guidriver

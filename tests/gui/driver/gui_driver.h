@@ -69,6 +69,13 @@ bool ItemVisible(HWND dialog, int id);
 // The control that has the keyboard focus in the window's thread.
 HWND FocusedControl(HWND window);
 
+// Files dropped on `window` of process `processId` as the shell drops them:
+// a DROPFILES block of wide names (GlobalAlloc'd here, then copied into the
+// process, where the receiver's DragQueryFile and DragFinish take it, as the
+// shell leaves it there), at `point` in the window's client area, and
+// WM_DROPFILES posted. False when the block could not be placed.
+bool DropFiles(HWND window, DWORD processId, const std::vector<std::string>& paths, POINT point);
+
 // Clicks button `id` as the dialog manager would see a click.
 void PressButton(HWND dialog, int id);
 // A key pressed with the focus in `window` (goes through the dialog

@@ -201,4 +201,23 @@ bool SameBytes(const std::string& a, const std::string& b) {
                       std::istreambuf_iterator<char>(right), std::istreambuf_iterator<char>());
 }
 
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
+        if (::GetTickCount() - start > timeoutMs) return false;
+        ::Sleep(5);
+    }
+    return true;
+}
+
+bool MakeSparse(const std::string& path, long long size) {
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    const bool sized = ::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+    ::CloseHandle(file);
+    return sized;
+}
+
 }  // namespace splitter

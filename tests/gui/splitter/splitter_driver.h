@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,12 @@ void ClickWithMouse(HWND dialog, int id);
 void PressAlt(HWND window, UINT virtualKey);
 // Keys pressed and released, in order, as real input to the front window.
 void PressKeys(const std::vector<WORD>& keys);
+
+// Until `done` says so (true) or `timeoutMs` has passed (false).
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs);
+// A file of `size` bytes of zeros that takes no disk space (made, or
+// stretched, at `path`).
+bool MakeSparse(const std::string& path, long long size);
 
 // The pieces of a set by name, in a folder, sorted.
 std::vector<std::string> FilesIn(const std::string& folder);

@@ -4,6 +4,7 @@
 // control in that font.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "kelmora_version.h"
@@ -17,12 +18,18 @@ namespace {
 
 using splitter::Program;
 
+// Set in the run at another resolution (below): that run's windows and its
+// measures are at the resolution Wine was told, as the program's are (the
+// program declares itself aware of it).
+const char* const kDpiVariable = "KMR_LAYOUT_DPI";
+const bool g_dpiAware = std::getenv(kDpiVariable) != nullptr && ::SetProcessDPIAware() != FALSE;
+
 constexpr int S = -1;  // a control without an id of its own
 constexpr DWORD kAnyKind = 0xFFFFFFFF;
 
 // Kinds: the class's own style bits that say what a control is.
 constexpr DWORD kPush = BS_PUSHBUTTON, kDefPush = BS_DEFPUSHBUTTON, kCheck = BS_AUTOCHECKBOX,
-                kRadio = BS_AUTORADIOBUTTON, kGroup = BS_GROUPBOX, kLeft = SS_LEFT, kCentre = SS_CENTER,
+                kRadio = BS_AUTORADIOBUTTON, kGroup = BS_GROUPBOX, kLeft = SS_LEFT, kRight = SS_RIGHT, kCentre = SS_CENTER,
                 kIcon = SS_ICON, kOwnerDrawn = SS_OWNERDRAW, kEdit = ES_LEFT | ES_AUTOHSCROLL, kPassword = ES_PASSWORD | ES_AUTOHSCROLL,
                 kMultiLine = ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN,
                 kDropList = CBS_DROPDOWNLIST | CBS_SORT;
@@ -93,8 +100,8 @@ const std::map<std::string, Window>& Layouts() {
                      {{S, "Button", "General Options", kGroup, 7, 3, 267, 43},
                       {1013, "Button", "Delete original file after split has finished", kCheck, 21, 17, 145, 10},
                       {1014, "Button", "Delete all split files after merge has finished", kCheck, 21, 31, 155, 10},
-                      {S, "Static", "Recovery data (%):", kLeft, 168, 19, 78, 8},
-                      {1060, "Edit", "0", kEdit, 248, 16, 20, 14},
+                      {S, "Static", "Recovery Data (%):", kRight, 170, 18, 74, 8},
+                      {1060, "Edit", "0", kEdit, 248, 16, 20, 12},
                       {S, "Button", "Optimization Options", kGroup, 7, 53, 267, 67},
                       {S, "Static", "Note: Don't change this value if you don't know what they represent", kLeft, 20,
                        64, 250, 8},
@@ -105,7 +112,7 @@ const std::map<std::string, Window>& Layouts() {
                       {S, "Static", "Average Disk Transfer Rate:", kLeft, 109, 91, 100, 8},
                       {1001, "Edit", "25", kEdit, 209, 89, 22, 14},
                       {S, "Static", "MB/Second", kLeft, 233, 91, 40, 8},
-                      {S, "Static", "Process Priority:", kLeft, 19, 105, 53, 8},
+                      {S, "Static", "Process Priority:", kLeft, 19, 105, 60, 8},
                       {1045, "msctls_trackbar32", "", TBS_AUTOTICKS | TBS_TOP, 80, 102, 100, 15},
                       {S, "Button", "Encryption Options", kGroup, 7, 124, 267, 48},
                       {1007, "Button", "Use Blowfish encryption (SLOW - but hard to crack)", kRadio, 15, 135, 180, 10},
@@ -142,13 +149,13 @@ const std::map<std::string, Window>& Layouts() {
                       {IDCANCEL, "Button", "Cancel", kPush, 266, 7, 50, 14}}}},
         {"general", {"General (140)",
                      {{S, "Button", "Extract Options", kGroup, 7, 7, 311, 72},
-                      {1013, "Button", "Silent Join?", kCheck | BS_LEFTTEXT, 15, 20, 56, 10},
+                      {1013, "Button", "Silent Join?", kCheck | BS_LEFTTEXT, 15, 20, 124, 10},
                       {S, "Static", "Full path of where to extract file: (leave blank for default)", kLeft, 15, 36, 295,
                        8},
                       {1000, "Edit", "", kEdit, 15, 46, 295, 12},
                       {1014, "Button", "Overwite file if already present?", kCheck | BS_LEFTTEXT, 15, 63, 124, 10},
                       {S, "Button", "Autorun Options", kGroup, 7, 86, 311, 76},
-                      {1049, "Button", "Autorun command?", kCheck | BS_LEFTTEXT, 15, 99, 76, 10},
+                      {1049, "Button", "Autorun command?", kCheck | BS_LEFTTEXT, 15, 99, 124, 10},
                       {S, "Static", "Command:", kLeft, 15, 117, 36, 8},
                       {1001, "Edit", "", kEdit, 53, 115, 257, 12},
                       {S, "Static", "Use %1 to donate the extracted file. example: \nnotepad %1", kLeft, 15, 135, 295,
@@ -236,6 +243,13 @@ HWND PageOf(HWND sheet, int index) {
 }
 
 TEST(Layout, EveryWindowMatchesItsTable) {
+    if (const char* dpi = std::getenv(kDpiVariable)) {
+        ASSERT_TRUE(g_dpiAware);
+        HDC screen = ::GetDC(nullptr);
+        const int shown = ::GetDeviceCaps(screen, LOGPIXELSY);
+        ::ReleaseDC(nullptr, screen);
+        ASSERT_EQ(shown, std::atoi(dpi)) << "Wine did not take the resolution";
+    }
     Program program;
     ASSERT_TRUE(program.Start("", ""));
     CompareWith(program.Main(), Layouts().at("main"));
@@ -275,6 +289,71 @@ TEST(Layout, EveryWindowMatchesItsTable) {
     ::PostMessageA(sfx, WM_SYSCOMMAND, SC_CLOSE, 0);
     ASSERT_TRUE(guidriver::WaitForWindowGone(sfx, splitter::kWaitMs));
     EXPECT_TRUE(program.Quit());
+}
+
+// A DWORD value of the prefix's registry for the test's life, as it was
+// afterwards.
+class RegistryNumber {
+public:
+    RegistryNumber(HKEY root, const char* key, const char* name, DWORD value) : m_name(name) {
+        ::RegCreateKeyExA(root, key, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &m_key, nullptr);
+        DWORD size = sizeof m_old;
+        m_had = ::RegQueryValueExA(m_key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&m_old), &size) ==
+                ERROR_SUCCESS;
+        ::RegSetValueExA(m_key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    }
+    ~RegistryNumber() {
+        if (m_had) {
+            ::RegSetValueExA(m_key, m_name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&m_old), sizeof m_old);
+        } else {
+            ::RegDeleteValueA(m_key, m_name);
+        }
+        ::RegCloseKey(m_key);
+    }
+    RegistryNumber(const RegistryNumber&) = delete;
+    RegistryNumber& operator=(const RegistryNumber&) = delete;
+
+private:
+    HKEY m_key = nullptr;
+    const char* m_name;
+    DWORD m_old = 0;
+    bool m_had = false;
+};
+
+// The environment variable `name` set (or removed, for null) for the
+// test's life.
+class Variable {
+public:
+    Variable(const char* name, const char* value) : m_name(name) {
+        char old[256] = {};
+        m_had = ::GetEnvironmentVariableA(name, old, sizeof old) > 0;
+        m_old = old;
+        ::SetEnvironmentVariableA(name, value);
+    }
+    ~Variable() { ::SetEnvironmentVariableA(m_name, m_had ? m_old.c_str() : nullptr); }
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+// The same table at 144 DPI: Wine reads the resolution when a program
+// starts, so the table runs again in a process of its own (this program,
+// that one test), with the program it starts, both at 144.
+TEST(Layout, EveryWindowMatchesItsTableAt144Dpi) {
+    if (std::getenv(kDpiVariable) != nullptr) GTEST_SKIP() << "this is the run at another resolution";
+    const RegistryNumber desktop(HKEY_CURRENT_USER, "Control Panel\\Desktop", "LogPixels", 144);
+    const RegistryNumber fonts(HKEY_CURRENT_CONFIG, "Software\\Fonts", "LogPixels", 144);
+    const Variable dpi(kDpiVariable, "144");
+    // The whole run, whichever shard this is.
+    const Variable shards("GTEST_TOTAL_SHARDS", nullptr), shard("GTEST_SHARD_INDEX", nullptr);
+    char self[MAX_PATH] = {};
+    ASSERT_GT(::GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
+    guidriver::Process run;
+    ASSERT_TRUE(run.Start(self, "--gtest_filter=Layout.EveryWindowMatchesItsTable", ""));
+    ASSERT_TRUE(run.WaitForExit(120000)) << "the run at 144 DPI did not end";
+    EXPECT_EQ(run.ExitCode(), 0u) << "the run at 144 DPI failed: its output is above";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Saves a picture of every Splitter window, page and kind of message box,
-// for a person to look at: splitter_screens FOLDER writes FOLDER\NAME.bmp.
+// for a person to look at: splitter_screens FOLDER writes FOLDER\NAME.bmp,
+// and FOLDER\missing.txt naming each window that did not appear.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -19,6 +20,16 @@ using guidriver::SetItemText;
 using splitter::Program;
 
 std::string g_folder;
+
+// A window expected and not seen: said here and in missing.txt, which the
+// script turns into its failure.
+void Missing(const std::string& what) {
+    std::printf("missing: %s\n", what.c_str());
+    if (std::FILE* out = std::fopen((g_folder + "\\missing.txt").c_str(), "a")) {
+        std::fprintf(out, "%s\n", what.c_str());
+        std::fclose(out);
+    }
+}
 
 // The screen around `window` (and whatever lies on it), as a 24-bit BMP.
 void Save(const std::string& name, HWND window) {
@@ -63,7 +74,7 @@ void Save(const std::string& name, HWND window) {
 void SaveBox(Program& program, const std::string& name, const std::string& caption, int answer) {
     HWND box = program.WaitForDialog(caption, 60000);
     if (box == nullptr) {
-        std::printf("no box \"%s\" for %s\n", caption.c_str(), name.c_str());
+        Missing(name + " (a box captioned \"" + caption + "\")");
         return;
     }
     Save(name, box);
@@ -73,7 +84,7 @@ void SaveBox(Program& program, const std::string& name, const std::string& capti
 
 void MainWindowAndPages(const TempDir& dir) {
     Program program;
-    if (!program.Start("", dir.Path())) return;
+    if (!program.Start("", dir.Path())) return Missing("the main window");
     Save("main-split", program.Main());
     // A hover text over the source field.
     RECT field = guidriver::WindowRect(::GetDlgItem(program.Split(), IDC_SOURCE));
@@ -96,6 +107,8 @@ void MainWindowAndPages(const TempDir& dir) {
         Save("about", about);
         guidriver::PressButton(about, IDOK);
         guidriver::WaitForWindowGone(about, splitter::kWaitMs);
+    } else {
+        Missing("about");
     }
     guidriver::PressButton(program.Split(), IDC_SFX_OPTIONS);
     if (HWND sfx = program.WaitForDialog("SFX Options")) {
@@ -114,15 +127,23 @@ void MainWindowAndPages(const TempDir& dir) {
         SaveBox(program, "box-sfx-icon-refused", "Error", IDOK);
         ::PostMessageA(sfx, WM_SYSCOMMAND, SC_CLOSE, 0);
         guidriver::WaitForWindowGone(sfx, splitter::kWaitMs);
+    } else {
+        Missing("sfx-license");
     }
     program.Quit();
+}
+
+// Until the page's button can start a job again.
+void WaitIdle(HWND page, int button) {
+    const DWORD start = ::GetTickCount();
+    while (!splitter::Enabled(page, button) && ::GetTickCount() - start < splitter::kWaitMs) ::Sleep(50);
 }
 
 void Jobs(const TempDir& dir) {
     const std::string source = dir.File("holiday.avi");
     WriteWholeFile(source, SampleBytes(3000000, 4));
     Program program;
-    if (!program.Start("", dir.Path())) return;
+    if (!program.Start("", dir.Path())) return Missing("the main window for the jobs");
     SetItemText(program.Split(), IDC_SOURCE, source);
     SetItemText(program.Split(), IDC_DESTINATION, dir.File("pieces"));
     SetItemText(program.Split(), IDC_BASE_NAME, "S_holiday");
@@ -146,12 +167,31 @@ void Jobs(const TempDir& dir) {
         SetItemText(prompt, IDC_PASSWORD, "wrong");
         Save("password-prompt", prompt);
         guidriver::PressButton(prompt, IDOK);
+    } else {
+        Missing("password-prompt");
     }
-    SaveBox(program, "box-failure-wrong-password", "Failure", IDOK);
+    // The strong cipher (the default) knows a wrong password before it joins.
+    SaveBox(program, "box-error-wrong-password", "Error", IDOK);
+    WaitIdle(program.Join(), IDC_JOIN_BUTTON);
 
     SetItemText(program.Options(), IDC_BUFFER_SIZE, "399");
     guidriver::PressButton(program.Join(), IDC_JOIN_BUTTON);
     SaveBox(program, "box-error-buffer-size", "Error", IDOK);
+    SetItemText(program.Options(), IDC_BUFFER_SIZE, "500");
+    WaitIdle(program.Join(), IDC_JOIN_BUTTON);
+
+    // A file dropped from the file manager on the Split page.
+    program.ShowPage(0);
+    SetItemText(program.Split(), IDC_SOURCE, "");
+    RECT field = guidriver::WindowRect(::GetDlgItem(program.Split(), IDC_SOURCE));
+    POINT at = {field.left + 5, field.top + 5};
+    ::ScreenToClient(program.Split(), &at);
+    if (guidriver::DropFiles(program.Split(), program.Process().Id(), {source}, at) &&
+        program.WaitForText(program.Split(), IDC_SOURCE, source)) {
+        Save("main-split-dropped", program.Main());
+    } else {
+        Missing("main-split-dropped (the field filled by a drop)");
+    }
     program.Quit();
 }
 
@@ -165,7 +205,7 @@ void QuitQuestion(const TempDir& dir) {
     ::CloseHandle(file);
     ::CreateDirectoryA(dir.File("big").c_str(), nullptr);
     Program program;
-    if (!program.Start("", dir.Path())) return;
+    if (!program.Start("", dir.Path())) return Missing("the main window for the quit question");
     SetItemText(program.Split(), IDC_SOURCE, large);
     SetItemText(program.Split(), IDC_DESTINATION, dir.File("big"));
     SetItemText(program.Split(), IDC_BASE_NAME, "large");

@@ -59,6 +59,12 @@ TEST_P(StartTest, ShowsAndFillsThePageTheSwitchNames) {
     Program program;
     ASSERT_TRUE(program.Start(Expand(c.arguments, file, set.First()), dir.Path()));
     EXPECT_EQ(program.ShownPage(), c.shown == Shown::Split ? program.Split() : program.Join());
+    // The focus starts in the shown page's first field, and no button of the
+    // main window carries the default frame.
+    EXPECT_EQ(guidriver::FocusedControl(program.Main()), ::GetDlgItem(program.ShownPage(), IDC_SOURCE));
+    for (int button : {IDCANCEL, IDC_MAIN_ABOUT, IDC_MAIN_HELP})
+        EXPECT_EQ(::GetWindowLongA(::GetDlgItem(program.Main(), button), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON)
+            << button;
 
     using guidriver::ItemText;
     EXPECT_EQ(ItemText(program.Split(), IDC_SOURCE), c.splitFilled ? file : "");

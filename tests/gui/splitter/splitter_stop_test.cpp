@@ -19,7 +19,9 @@ namespace {
 
 using guidriver::ItemText;
 using guidriver::SetItemText;
+using splitter::MakeSparse;
 using splitter::Program;
+using splitter::WaitUntil;
 
 constexpr int kSource = 1000, kDestination = 1001, kBaseName = 1002, kSplitButton = 1005, kSizeOrCount = 1008;
 constexpr int kJoinButton = 1012;
@@ -40,15 +42,6 @@ struct StopCase {
     const char* name;
     Moment moment;
 };
-
-bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-    const DWORD start = ::GetTickCount();
-    while (!done()) {
-        if (::GetTickCount() - start > timeoutMs) return false;
-        ::Sleep(5);
-    }
-    return true;
-}
 
 void SetChecked(HWND page, int id, bool checked) {
     if (splitter::Checked(page, id) != checked) splitter::Click(page, id);
@@ -76,19 +69,9 @@ bool WaitForTheEndOfASecond() {
     return false;
 }
 
-// A file of `size` bytes of zeros that takes no disk space.
-void MakeSparse(const std::string& path, long long size) {
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER end;
-    end.QuadPart = size;
-    EXPECT_TRUE(::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file));
-    ::CloseHandle(file);
-}
-
 std::string MakeSparseSource(const TempDir& dir, long long gib) {
     const std::string path = dir.File("large.bin");
-    MakeSparse(path, gib << 30);
+    EXPECT_TRUE(MakeSparse(path, gib << 30));
     return path;
 }
 
@@ -102,7 +85,8 @@ std::string MakeLargeSet(const std::string& folder) {
     plan.originalSize = 4 * kPiece;
     const PieceSet set = WritePieceSet(folder, plan);
     EXPECT_EQ(set.pieces.size(), 4u);
-    for (size_t i = 0; i < set.pieces.size(); ++i) MakeSparse(set.pieces[i], (i == 0 ? set.recordLength : 0) + kPiece);
+    for (size_t i = 0; i < set.pieces.size(); ++i)
+        EXPECT_TRUE(MakeSparse(set.pieces[i], (i == 0 ? set.recordLength : 0) + kPiece));
     return set.First();
 }
 
