@@ -13,6 +13,11 @@ namespace {
 // refused as too long all the same.
 constexpr size_t kMaxLineBytes = 4096;
 
+// The byte-order mark some editors put at the start of a UTF-8 file: no
+// part of the password, which is typed without one everywhere else.
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+constexpr size_t kUtf8MarkBytes = sizeof kUtf8Mark - 1;
+
 }  // namespace
 
 PasswordFileRead ReadPasswordFile(const std::string& path, SecretString& password) {
@@ -27,7 +32,11 @@ PasswordFileRead ReadPasswordFile(const std::string& path, SecretString& passwor
         if (!line.Put(c)) break;
     c = 0;
     if (in.ReadFailed()) return PasswordFileRead::NotRead;
-    ReadText text = TextFromStored(std::string(bytes.c_str(), bytes.size()));
+    const size_t mark =
+        bytes.size() >= kUtf8MarkBytes && std::equal(kUtf8Mark, kUtf8Mark + kUtf8MarkBytes, bytes.c_str())
+            ? kUtf8MarkBytes
+            : 0;
+    ReadText text = TextFromStored(std::string(bytes.c_str() + mark, bytes.size() - mark));
     // A key made of stand-ins would be no one's password.
     const bool exact = text.exact;
     if (exact) password = SecretString(text.text);

@@ -43,17 +43,22 @@ constexpr size_t kTextReadChunk = 64 * 1024;
 class RecordTransfer {
 public:
     explicit RecordTransfer(std::vector<uint8_t>& image) : m_image(&image) {}
+    // Writing that only counts the bytes.
+    RecordTransfer() : m_counting(true) {}
     RecordTransfer(platform::File& file, std::optional<uint64_t> remaining, RecordTexts texts = RecordTexts::Keep)
         : m_file(&file), m_remaining(remaining), m_texts(texts) {}
 
-    bool Writing() const { return m_image != nullptr; }
+    bool Writing() const { return m_image != nullptr || m_counting; }
     bool Ok() const { return m_ok; }
+    // Bytes written (or counted) so far.
+    uint64_t Transferred() const { return m_transferred; }
 
     void Bytes(void* field, size_t n) {
         if (!m_ok) return;
         if (Writing()) {
             const auto* bytes = static_cast<const uint8_t*>(field);
-            m_image->insert(m_image->end(), bytes, bytes + n);
+            if (m_image != nullptr) m_image->insert(m_image->end(), bytes, bytes + n);
+            m_transferred += n;
         } else {
             ReadExactly(field, n);
         }
@@ -167,20 +172,13 @@ private:
     }
 
     std::vector<uint8_t>* m_image = nullptr;
+    bool m_counting = false;
+    uint64_t m_transferred = 0;
     platform::File* m_file = nullptr;
     std::optional<uint64_t> m_remaining;
     RecordTexts m_texts = RecordTexts::Keep;
     bool m_ok = true;
 };
-
-bool SignatureMatches(const char* signature) {
-    return std::memcmp(signature, RECORD_SIGNATURE, kSignatureCompareBytes) == 0;
-}
-
-uint64_t StoredLength(const FileInfoRecord& r) {
-    return uint64_t{kEmptyRecordLength} + r.licenseText.length + r.licenseTitle.length + r.commentText.length +
-           r.commentTitle.length + r.autorunCommand.length;
-}
 
 // The stored order. Both directions walk this one list, so writer and
 // reader cannot disagree about the layout.
@@ -194,12 +192,11 @@ bool WalkRecord(RecordTransfer& t, FileInfoRecord& r) {
     t.Integer(r.encrypted);
     t.Bytes(r.signature, sizeof r.signature);
     // Anything but a first piece stops here, before a text length is read.
-    if (!t.Ok() || !SignatureMatches(r.signature)) return false;
+    if (!t.Ok() || !SignatureMatches(r)) return false;
     t.Bytes(r.originalName, sizeof r.originalName);
     t.Integer(r.originalCrc);
     t.Integer(r.crcEnabled);
     t.Integer(r.cipherKind);
-    if (t.Writing()) r.reservedByte = 0;
     t.Integer(r.reservedByte);
     t.Integer(r.overwriteExisting);
     t.Integer(r.compressed);
@@ -212,7 +209,6 @@ bool WalkRecord(RecordTransfer& t, FileInfoRecord& r) {
     t.Integer(r.silentJoin);
     t.Integer(r.autorunEnabled);
     t.Text(r.autorunCommand);
-    if (t.Writing()) r.recordLength = static_cast<uint32_t>(StoredLength(r));
     t.Integer(r.recordLength);
     return t.Ok();
 }
@@ -228,14 +224,16 @@ bool TextsFit(const FileInfoRecord& r) {
 // texts are longer than a reader accepts.
 bool BuildImage(FileInfoRecord& r, std::vector<uint8_t>& image) {
     if (!TextsFit(r)) return false;
+    r.reservedByte = 0;
+    r.recordLength = static_cast<uint32_t>(StoredRecordLength(r));
     image.clear();
-    image.reserve(static_cast<size_t>(StoredLength(r)));
+    image.reserve(r.recordLength);
     RecordTransfer t(image);
     return WalkRecord(t, r);
 }
 
 bool FinishRead(bool walked, FileInfoRecord& r) {
-    bool valid = walked && SignatureMatches(r.signature) && r.pieceCount > 0;
+    const bool valid = RecordIsValid(walked, r);
     if (!valid) r.pieceCount = -1;
     return valid;
 }
@@ -336,9 +334,20 @@ bool SetFixedText(char (&field)[kFixedTextBytes], const std::string& text) {
     return true;
 }
 
+bool SignatureMatches(const FileInfoRecord& record) {
+    return std::memcmp(record.signature, RECORD_SIGNATURE, kSignatureCompareBytes) == 0;
+}
+
 bool RecordIsValid(bool readOk, const FileInfoRecord& record) {
-    return readOk && std::memcmp(record.signature, RECORD_SIGNATURE, kSignatureCompareBytes) == 0 &&
-           record.pieceCount >= 1;
+    return readOk && SignatureMatches(record) && record.pieceCount >= 1;
+}
+
+uint64_t StoredRecordLength(const FileInfoRecord& record) {
+    // Counted by the walk that writes it, which only reads the fields when
+    // it writes: a field added to the walk is in the length at once.
+    RecordTransfer counter;
+    WalkRecord(counter, const_cast<FileInfoRecord&>(record));
+    return counter.Transferred();
 }
 
 std::string FixedText(const char (&field)[kFixedTextBytes]) {

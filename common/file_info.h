@@ -89,9 +89,17 @@ void SetRecordSignature(FileInfoRecord& record);
 // does not fit with its terminator.
 bool SetFixedText(char (&field)[kFixedTextBytes], const std::string& text);
 
+// The signature field holds RECORD_SIGNATURE with its terminator: the only
+// proof that a file holds a record.
+bool SignatureMatches(const FileInfoRecord& record);
+
 // What the joiners accept of a record read from a first piece: a read that
 // succeeded, the signature with its terminator, and at least one piece.
 bool RecordIsValid(bool readOk, const FileInfoRecord& record);
+
+// The bytes the walk stores for `record` (a signed record whose texts are
+// held), its length word included: what a writer puts in recordLength.
+uint64_t StoredRecordLength(const FileInfoRecord& record);
 
 // A fixed text field as read from disk, which need not hold a terminator.
 std::string FixedText(const char (&field)[kFixedTextBytes]);

@@ -49,7 +49,9 @@ bool ChooseCodePage(unsigned number) {
 std::string StoredText(const std::string& text, const CodePage& page) {
     if (IsAscii(text)) return text;
     std::optional<std::string> ansi = page.FromUtf8(text);
-    return ansi ? *ansi : text;
+    // Page bytes that are also UTF-8 ("Ã©" in Windows-1252 is é's UTF-8)
+    // would be read back as that other text.
+    return ansi && !IsValidUtf8(*ansi) ? *ansi : text;
 }
 
 ReadText TextFromStored(const std::string& stored, const CodePage& page) {
@@ -77,8 +79,16 @@ SecretString StoredPassword(const SecretString& password, const CodePage& page) 
 }
 
 std::optional<SecretString> OtherPasswordForm(const SecretString& password, const CodePage& page) {
-    SecretString stored = StoredPassword(password, page);
-    if (stored.size() == password.size() && std::equal(stored.c_str(), stored.c_str() + stored.size(), password.c_str()))
-        return std::nullopt;
+    std::string text(password.c_str(), password.size());
+    std::optional<std::string> ansi = IsAscii(text) ? std::nullopt : page.FromUtf8(text);
+    WipeString(text);
+    if (!ansi) return std::nullopt;
+    SecretString pageForm(*ansi);
+    WipeString(*ansi);
+    // The stored form is one of the two; the other is the one to try.
+    const SecretString stored = StoredPassword(password, page);
+    const bool storedIsUtf8 = stored.size() == password.size() &&
+                              std::equal(stored.c_str(), stored.c_str() + stored.size(), password.c_str());
+    if (storedIsUtf8) return pageForm;
     return password;
 }

@@ -3,7 +3,8 @@
 // system, so that a set reads back as it was written wherever it goes:
 //
 // - written in the ANSI code page when that page spells the text exactly
-//   (what older programs read), otherwise in UTF-8;
+//   (what older programs read) and those bytes are not UTF-8 of another
+//   text, otherwise in UTF-8;
 // - read as UTF-8 when the stored bytes are valid UTF-8 with a byte above
 //   0x7F, otherwise in the ANSI code page; a byte the page has no
 //   character for becomes a stand-in, never a replacement character.
@@ -44,7 +45,9 @@ ReadText TextFromStored(const std::string& stored, const CodePage& page = System
 SecretString StoredPassword(const SecretString& password, const CodePage& page = SystemCodePage());
 
 // The password's other stored form: its UTF-8 where StoredPassword gives
-// its ANSI bytes; none when both are the same (ASCII, or a text the page
-// cannot spell). A set whose checksum fails is tried once with it, for the
-// sets programs wrote before they followed this rule.
+// its ANSI bytes, its ANSI bytes where StoredPassword gives its UTF-8
+// because those bytes read as another text (what older programs keyed it
+// with); none when there is one form only (ASCII, or a text the page cannot
+// spell). A set whose checksum fails is tried once with it, for the sets
+// programs wrote before they followed this rule.
 std::optional<SecretString> OtherPasswordForm(const SecretString& password, const CodePage& page = SystemCodePage());

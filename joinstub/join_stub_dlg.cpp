@@ -2,8 +2,6 @@
 
 #include <shellapi.h>
 
-#include <cstring>
-
 #include "dialogs/enter_password.h"
 #include "engine/join/stub_join.h"
 #include "engine/messages.h"
@@ -59,10 +57,8 @@ bool CJoinStubDlg::OnInitDialog() {
 bool CJoinStubDlg::StartUp() {
     m_ownPath = platform::OwnProgramPath();
     const bool read = SerializeFileInfo(nullptr, m_ownPath, m_record, false);
-    if (!read || !StubRecordAccepted(m_record, GetFileSizeByName(m_ownPath))) {
-        const bool signatureMatched =
-            std::memcmp(m_record.signature, RECORD_SIGNATURE, kSignatureCompareBytes) == 0;
-        if (!(signatureMatched && m_record.silentJoin != 0))
+    if (!StubRecordAccepted(read, m_record, GetFileSizeByName(m_ownPath))) {
+        if (!(SignatureMatches(m_record) && m_record.silentJoin != 0))
             winui::ShowMessage(nullptr, msg::kStubBadRecord, msg::kError, MB_OK | MB_ICONERROR);
         return false;
     }

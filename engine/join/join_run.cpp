@@ -7,7 +7,7 @@
 #include "common/paths.h"
 #include "common/piece_names.h"
 #include "engine/job_report.h"
-#include "engine/join/join_output.h"
+#include "engine/join/join_end.h"
 #include "engine/join/wait_for_piece.h"
 #include "engine/messages.h"
 #include "engine/progress.h"
@@ -283,13 +283,11 @@ public:
 
 private:
     JobOutcome EndSteps(uint32_t crc);
-    JobOutcome GiveFinalName();
     bool HoldMismatch() {
         m_files.mismatchHeld = m_files.holdMismatch;
         return m_files.holdMismatch;
     }
     JobOutcome VerifyEndSteps(uint32_t crc);
-    bool Verify();
     bool DeletePieces();
 
     JoinContext& m_context;
@@ -334,31 +332,22 @@ JobOutcome JoinWalk::EndSteps(uint32_t crc) {
         m_files.output.Close();
         return JobOutcome::Stopped;
     }
-    // A resumed output longer than the stream loses its tail; the rest goes
-    // to the disk before anything takes its name.
-    const bool written = (!m_files.partial || m_files.partial->Finish()) && m_files.output.Flush();
-    // A stream (a pipe, a terminal) has no disk of its own to sync.
-    const bool synced = written && (m_files.toStream || m_files.output.Sync());
-    const bool closed = m_files.output.Close();
-    if (!written || (synced && !closed))
-        return ShowJobError(m_context.prompter, msg::kJoinWriteFailed, JobOutcome::WriteFailed);
-    if (!synced) return ShowJobError(m_context.prompter, msg::kJoinSyncFailed, JobOutcome::WriteFailed);
-    ReportProgress(m_context.progress, m_progress, m_record.originalSize, m_record.originalSize);
-
-    bool matches = true;
-    if (m_record.crcEnabled && !IsSealed(m_record)) {
-        // A stream cannot be read back: its checksum was taken on the way.
-        matches = m_files.toStream ? (crc ^ 0xFFFFFFFFu) == m_record.originalCrc : Verify();
-        if (!Running()) return JobOutcome::Stopped;
-        m_context.progress.SetStatus(msg::kStatusComplete);
-    }
-    if (!matches && HoldMismatch()) return JobOutcome::VerifyFailed;
-    // Verified or not, the joined file takes its name, as a join always
-    // left it there.
-    // A stream has no name to take.
-    const JobOutcome named = m_files.toStream ? JobOutcome::Succeeded : GiveFinalName();
-    if (named != JobOutcome::Succeeded) return named;
-    if (!matches) {
+    JoinEndSteps steps;
+    steps.onDisk = [this] {
+        ReportProgress(m_context.progress, m_progress, m_record.originalSize, m_record.originalSize);
+    };
+    steps.verifying = [this] { m_context.progress.SetStatus(msg::kStatusVerifying); };
+    steps.verified = [this] { m_context.progress.SetStatus(msg::kStatusComplete); };
+    steps.running = &m_context.page.Job().RunningFlag();
+    steps.events = m_context.fileEvents;
+    // Never over a piece that was read: a name may have been given to one
+    // since the join began.
+    std::vector<platform::FileIdentity> read;
+    for (const ReadPiece& piece : m_files.read) read.push_back(piece.identity);
+    const JoinEnd end = FinishJoinOutput(m_files, m_record, crc, read, steps);
+    if (end.outcome == JobOutcome::Stopped || m_files.mismatchHeld) return end.outcome;
+    if (end.outcome != JobOutcome::Succeeded) return ShowJobError(m_context.prompter, end.refusal, end.outcome);
+    if (!end.matches) {
         m_context.prompter.Message(m_record.encrypted ? msg::kJoinFailedEncrypted : msg::kJoinFailedPlain,
                                    msg::kFailure, kStyleOk | kIconError);
         return JobOutcome::VerifyFailed;
@@ -369,28 +358,6 @@ JobOutcome JoinWalk::EndSteps(uint32_t crc) {
         return JobOutcome::Stopped;
     m_context.prompter.Message(msg::kFilesJoined, msg::kSuccess, kStyleOk | kIconInformation);
     return JobOutcome::Succeeded;
-}
-
-// Never over a piece that was read: a name may have been given to one
-// since the join began.
-JobOutcome JoinWalk::GiveFinalName() {
-    std::vector<platform::FileIdentity> read;
-    for (const ReadPiece& piece : m_files.read) read.push_back(piece.identity);
-    std::string refusal;
-    const JobOutcome named = NameJoinOutput(m_files, read, m_context.fileEvents, refusal);
-    if (named != JobOutcome::Succeeded) return ShowJobError(m_context.prompter, refusal, named);
-    return named;
-}
-
-bool JoinWalk::Verify() {
-    CCrcChecker checker;
-    m_context.progress.SetStatus(msg::kStatusVerifying);
-    checker.SetRunningFlag(&m_context.page.Job().RunningFlag());
-    uint32_t checksum = 0;
-    // Read back by a few threads at once: one alone reads a cached file far
-    // slower than the memory could deliver it.
-    checker.ChecksumFileParallel(m_files.partialPath, checksum, kCrcReadThreads);
-    return checksum == m_record.originalCrc;
 }
 
 // Only the files this join read, and only while their names still lead to

@@ -1,16 +1,15 @@
 #include "engine/join/stub_join.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "common/crc32.h"
 #include "common/paths.h"
 #include "common/piece_names.h"
 #include "common/text_rule.h"
 #include "engine/job_report.h"
+#include "engine/join/join_end.h"
 #include "engine/join/join_output.h"
 #include "engine/join/join_run.h"
 #include "engine/join/join_stream.h"
@@ -25,27 +24,18 @@
 
 namespace {
 
-// A folder part or file name that Windows could resolve elsewhere: empty
-// (a doubled separator, a UNC or device prefix), only dots and spaces
-// ("..", and ". ." which Windows trims to one), or holding a colon (a
-// stream, or a drive in mid-path).
-bool PartAccepted(const std::string& part) {
-    return part.find_first_not_of(". ") != std::string::npos && part.find(':') == std::string::npos;
-}
-
-bool PartsAccepted(const std::string& path) {
+// The folder parts of a recorded path: none the join's name rule would
+// change (an empty part, dots only, a character or a device the rules
+// forbid), so that no part climbs out of a folder, names a stream or
+// resolves elsewhere.
+bool FolderPartsKept(const std::string& parts, NameRules rules) {
     size_t start = 0;
     for (;;) {
-        const size_t end = path.find_first_of("/\\", start);
-        if (!PartAccepted(path.substr(start, end - start))) return false;
+        const size_t end = parts.find_first_of("/\\", start);
+        if (OutputNameFor(parts.substr(start, end - start), rules).replaced) return false;
         if (end == std::string::npos) return true;
         start = end + 1;
     }
-}
-
-uint64_t RecordLengthOfTexts(const FileInfoRecord& record) {
-    return uint64_t{kEmptyRecordLength} + record.licenseTitle.length + record.licenseText.length +
-           record.commentTitle.length + record.commentText.length + record.autorunCommand.length;
 }
 
 // The program's walk over its set, on the join's loop: numbered pieces from
@@ -62,7 +52,11 @@ public:
 
     bool Running() const override { return true; }
     std::optional<std::string> PieceName(int index) const override {
-        return BuildPieceName(TextFromStored(FixedText(m_record.baseName)).text, index, true);
+        const auto name = BuildPieceName(TextFromStored(FixedText(m_record.baseName)).text, index, true);
+        // Looked for under the join's stand-in where this system cannot
+        // use the name (a set made where it could).
+        if (!name) return name;
+        return OutputNameFor(*name).name;
     }
     void ChunkRead(int index, uint64_t pieceBytes, uint64_t, uint64_t) override;
     void ChunkWritten(uint64_t written) override {
@@ -122,12 +116,11 @@ JobOutcome Walk::OpenOutput(const std::string& output, const SetPieces& set) {
 }
 
 StubJoinResult Walk::Run(const SecretString& password) {
-    if (!StubOutputFormAccepted(FixedText(m_record.originalName)))
-        return Refuse(msg::kStubBadRecord, JobOutcome::DamagedSet);
-    const OutputName name = StubOutputName(m_record);
-    const std::string& output = name.name;
+    const std::optional<OutputName> name = StubOutputName(m_record);
+    if (!name) return Refuse(msg::kStubBadRecord, JobOutcome::DamagedSet);
+    const std::string& output = name->name;
     m_result.outputPath = output;
-    if (name.replaced && !m_silent) {
+    if (name->replaced && !m_silent) {
         m_prompter.Message(PathMessage(msg::kJoinNameReplacedFormat, paths::FileName(output)), msg::kWarning,
                            kStyleOk | kIconWarning);
     }
@@ -205,34 +198,18 @@ void Walk::ChunkRead(int index, uint64_t pieceBytes, uint64_t, uint64_t) {
     }
 }
 
-// The join's end steps but the deletion (the window reports): the output
-// on the disk, verified, then given its name, also when the check failed.
+// The join's end steps but the deletion (the window reports), never over
+// the program or a piece.
 JobOutcome Walk::End(uint32_t) {
     m_files.piece.Close();
     m_view.SetProgressText(msg::kStubVerifying);
-    const bool written = (!m_files.partial || m_files.partial->Finish()) && m_files.output.Flush();
-    const bool synced = written && m_files.output.Sync();
-    const bool closed = m_files.output.Close();
-    if (!written || (synced && !closed)) return Fail(msg::kJoinWriteFailed, JobOutcome::WriteFailed);
-    if (!synced) return Fail(msg::kJoinSyncFailed, JobOutcome::WriteFailed);
-    if (m_record.crcEnabled != 0 && !IsSealed(m_record)) {
-        // Read back by a few threads at once, as the join does: one alone
-        // reads a cached file far slower than the memory delivers it.
-        CCrcChecker checker;
-        uint32_t checksum = 0;
-        checker.ChecksumFileParallel(m_files.partialPath, checksum, kCrcReadThreads);
-        m_result.checksumMatches = checksum == m_record.originalCrc;
-        // Unnamed, unreported: the other form's pass comes first.
-        if (!m_result.checksumMatches && m_files.holdMismatch) {
-            m_files.mismatchHeld = true;
-            return JobOutcome::VerifyFailed;
-        }
-    }
+    JoinEndSteps steps;
+    steps.events = m_events;
     for (const ReadPiece& piece : m_files.read) m_keep.push_back(piece.identity);
-    std::string refusal;
-    const JobOutcome named = NameJoinOutput(m_files, m_keep, m_events, refusal);
-    if (named != JobOutcome::Succeeded) return Fail(refusal, named);
-    return JobOutcome::Succeeded;
+    const JoinEnd end = FinishJoinOutput(m_files, m_record, 0, m_keep, steps);
+    m_result.checksumMatches = end.matches;
+    if (end.outcome != JobOutcome::Succeeded && !m_files.mismatchHeld) return Fail(end.refusal, end.outcome);
+    return end.outcome;
 }
 
 void Walk::Sleep(unsigned milliseconds) {
@@ -245,41 +222,41 @@ void Walk::Sleep(unsigned milliseconds) {
 
 }  // namespace
 
-bool StubRecordAccepted(const FileInfoRecord& record, uint64_t ownFileSize) {
-    if (std::memcmp(record.signature, RECORD_SIGNATURE, kSignatureCompareBytes) != 0) return false;
-    if (record.pieceCount < 1) return false;
-    if (record.recordLength != RecordLengthOfTexts(record)) return false;
+bool StubRecordAccepted(bool readOk, const FileInfoRecord& record, uint64_t ownFileSize) {
+    if (!RecordIsValid(readOk, record) || record.recordLength != StoredRecordLength(record)) return false;
     // The pieces are looked for in the working folder only.
-    if (FixedText(record.baseName).find_first_of("/\\:") != std::string::npos) return false;
-    if (!StubOutputFormAccepted(FixedText(record.originalName))) return false;
+    if (FixedText(record.baseName).find_first_of("/\\") != std::string::npos) return false;
+    if (!StubOutputName(record)) return false;
     return ownFileSize >= record.recordLength && ownFileSize - record.recordLength >= record.dataStart;
 }
 
-bool StubOutputFormAccepted(const std::string& recorded) {
-    // A bare name; what it becomes is the join's name rule's to say.
-    if (recorded.find_first_of("/\\:") == std::string::npos) return true;
-    // X:\folder\name: a drive letter, its colon, a separator, then parts.
-    const char drive = static_cast<char>(recorded[0] | 0x20);
-    const bool driveAbsolute = recorded.size() > 3 && drive >= 'a' && drive <= 'z' && recorded[1] == ':' &&
-                               (recorded[2] == '\\' || recorded[2] == '/');
-    if (driveAbsolute) return PartsAccepted(recorded.substr(3));
-    // Where '/' is the separator, "/folder/name" is that system's plain form.
-    if (platform::kPathSeparator == '/' && recorded.size() > 1 && recorded[0] == '/')
-        return PartsAccepted(recorded.substr(1));
-    return false;
-}
-
-OutputName StubOutputName(const FileInfoRecord& record) {
-    const std::string recorded(record.originalName, strnlen(record.originalName, kFixedTextBytes));
+std::optional<OutputName> StubOutputName(const FileInfoRecord& record, NameRules rules) {
     // Read whole before it is taken apart: a trail byte of a double-byte
     // page can look like a separator.
-    const ReadText read = TextFromStored(recorded);
-    // A recorded path (the set's extract path) keeps its folder; its file
-    // name follows the join's rule.
-    const std::string folder = paths::Folder(read.text);
-    OutputName name = OutputNameFor(paths::FileName(read.text));
+    const ReadText read = TextFromStored(FixedText(record.originalName));
+    const std::string& text = read.text;
+    const size_t last = text.find_last_of("/\\");
+    std::string folder;  // with its separator, as recorded
+    if (last != std::string::npos) {
+        // X:\folder\name, a Windows path, by Windows' rules; "/folder/name"
+        // where '/' is the separator.
+        const char drive = static_cast<char>(text[0] | 0x20);
+        const bool driveAbsolute = text.size() > 3 && drive >= 'a' && drive <= 'z' && text[1] == ':' &&
+                                   (text[2] == '\\' || text[2] == '/');
+        const bool rootAbsolute = platform::kPathSeparator == '/' && text[0] == '/';
+        if (driveAbsolute) {
+            if (last > 2 && !FolderPartsKept(text.substr(3, last - 3), NameRules::Windows)) return std::nullopt;
+        } else if (rootAbsolute) {
+            if (last > 0 && !FolderPartsKept(text.substr(1, last - 1), rules)) return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+        folder = text.substr(0, last + 1);
+    }
+    // The file name, a recorded path's too, is the join's to say.
+    OutputName name = OutputNameFor(text.substr(folder.size()), rules);
     name.replaced = name.replaced || !read.exact;
-    if (!folder.empty()) name.name = paths::Join(folder, name.name);
+    name.name = folder + name.name;
     return name;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/file_info.h"
@@ -17,22 +18,20 @@
 
 constexpr uint32_t kStubBufferBytes = 1048576;
 
-// Accepted when the signature matches, there is at least one piece, the
-// texts are bounded by their fields, the base name is a bare name, the
-// recorded name has an accepted form and the stream the record places in
-// the own file lies before the record.
-bool StubRecordAccepted(const FileInfoRecord& record, uint64_t ownFileSize);
+// Accepted when the read gave a valid record (RecordIsValid) whose length
+// word is its walk's, the base name is a bare name, the recorded name has a
+// form StubOutputName takes and the stream the record places in the own
+// file lies before the record.
+bool StubRecordAccepted(bool readOk, const FileInfoRecord& record, uint64_t ownFileSize);
 
-// The forms of a recorded name the program writes: a bare file name (the
-// working folder) or a plain absolute path (X:\folder\name; "/folder/name"
-// where '/' is the separator). Never "..", ".", a drive-relative "C:x", a
-// "\\?\" or UNC prefix, or a stream colon.
-bool StubOutputFormAccepted(const std::string& recorded);
-
-// The file the join writes: a bare recorded name in the working folder, a
-// recorded path in its folder; the file name as the join's rule has it (a
-// stand-in where this system cannot use the recorded one).
-OutputName StubOutputName(const FileInfoRecord& record);
+// The file the program writes: for a bare recorded name, one in the working
+// folder; for a plain absolute path (X:\folder\name; "/folder/name" where
+// '/' is the separator), one in its folder. The file name follows the
+// join's name rule (a stand-in, said in its warning, where `rules` cannot
+// use the recorded one). None for any other path, or one with a folder
+// part the rule would change ("..", ".", ". .", "", a stream colon,
+// a device): a recorded folder is used as it stands or not at all.
+std::optional<OutputName> StubOutputName(const FileInfoRecord& record, NameRules rules = SystemNameRules());
 
 // The pause taken after every `pauseEvery` bytes of one piece.
 struct StubPauses {

@@ -41,16 +41,17 @@ bool ReadSizeAndPassword(SplitContext& c, SplitPlan& plan, JobOutcome& refusal) 
 
     if (c.page.Encrypt()) {
         plan.encrypt = true;
-        // The key is made of the bytes every reader tries first.
-        plan.password = StoredPassword(c.page.Password());
-        switch (CheckPasswordLength(plan.password.size())) {
-        case PasswordLength::Empty:
+        const SecretString typed = c.page.Password();
+        switch (CheckPassword(typed)) {
+        case PasswordCheck::Empty:
             refusal = JobOutcome::NoPassword;
             return Refuse(c, msg::kNoPassword, Field::Password);
-        case PasswordLength::TooLong: return Refuse(c, msg::kPasswordTooLong, Field::Password);
-        case PasswordLength::Acceptable: break;
+        case PasswordCheck::TooLong: return Refuse(c, msg::kPasswordTooLong, Field::Password);
+        case PasswordCheck::ZeroByte: return Refuse(c, kPasswordHasZeroByte, Field::Password);
+        case PasswordCheck::Acceptable: break;
         }
-        if (HoldsZeroByte(plan.password)) return Refuse(c, kPasswordHasZeroByte, Field::Password);
+        // The key is made of the bytes every reader tries first.
+        plan.password = StoredPassword(typed);
     }
 
     if (plan.bySize) {

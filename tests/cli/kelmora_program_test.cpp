@@ -238,6 +238,79 @@ TEST_F(Kelmora, PasswordFilesWithLfCrLfOrNoLineEnd) {
     }
 }
 
+// A password file as Notepad saves it, with a byte-order mark: the mark is
+// no part of the password, so the set is the one the same password typed
+// anywhere else makes, and joins with it.
+TEST_F(Kelmora, PasswordFileByteOrderMarkIsLeftOut) {
+    std::vector<uint8_t> source = MakeSource("x.bin", 700000);
+    WriteText("pw", "open sesame\n");
+    WriteText("pw-mark", "\xEF\xBB\xBFopen sesame\r\n");
+    for (const char* cipher : {"simple", "strong"}) {
+        SCOPED_TRACE(cipher);
+        const std::string set = std::string("set-") + cipher;
+        ASSERT_EQ(Run({"split", "x.bin", "--encrypt", "--cipher", cipher, "--password-file", "pw-mark", "--dest", set,
+                       "--yes"})
+                      .status,
+                  0);
+        for (const char* file : {"pw", "pw-mark"}) {
+            const std::string out = set + "-out-" + file;
+            ProgramResult r = Run({"join", set + "/S_x.000", "--password-file", file, "--dest", out, "--yes"});
+            EXPECT_EQ(r.status, 0) << file << ": " << r.err;
+            ExpectSame(out + "/x.bin", source);
+        }
+    }
+}
+
+struct PasswordLengthCase {
+    const char* name;
+    const char* character;  // UTF-8
+    size_t count;
+    const char* cipher;
+};
+
+class PasswordLengths : public Kelmora, public testing::WithParamInterface<PasswordLengthCase> {};
+
+// 1 to 99 characters however many bytes they take: what the split takes,
+// the join takes from the same file; one more, and both refuse it.
+TEST_P(PasswordLengths, TheSplitAndTheJoinAgree) {
+    const PasswordLengthCase& c = GetParam();
+    std::string password;
+    for (size_t i = 0; i < c.count; ++i) password += c.character;
+    std::vector<uint8_t> source = MakeSource("x.bin", 300000);
+    WriteText("pw", password + "\n");
+    WriteText("short", "sesame\n");
+    const ProgramResult split =
+        Run({"split", "x.bin", "--encrypt", "--cipher", c.cipher, "--password-file", "pw", "--dest", "set", "--yes"});
+    ASSERT_EQ(Run({"split", "x.bin", "--encrypt", "--cipher", c.cipher, "--password-file", "short", "--dest", "other",
+                   "--yes"})
+                  .status,
+              0);
+    const ProgramResult join = Run({"join", "other/S_x.000", "--password-file", "pw", "--dest", "out", "--yes"});
+    if (c.count > 99) {
+        EXPECT_EQ(split.status, 1);
+        EXPECT_EQ(split.err, "Error: Password too long!\n");
+        EXPECT_EQ(join.status, 3);
+        EXPECT_EQ(join.err, "kelmora: Password too long!\n");
+        return;
+    }
+    ASSERT_EQ(split.status, 0) << split.err;
+    ProgramResult joined = Run({"join", "set/S_x.000", "--password-file", "pw", "--dest", "joined", "--yes"});
+    EXPECT_EQ(joined.status, 0) << joined.err;
+    ExpectSame("joined/x.bin", source);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PasswordLengths,
+    testing::Values(PasswordLengthCase{"Ascii99Simple", "p", 99, "simple"},
+                    PasswordLengthCase{"Ascii100Strong", "p", 100, "strong"},
+                    PasswordLengthCase{"Latin99Simple", "\xC3\xA9", 99, "simple"},
+                    PasswordLengthCase{"Latin99Strong", "\xC3\xA9", 99, "strong"},
+                    PasswordLengthCase{"Latin100Simple", "\xC3\xA9", 100, "simple"},
+                    PasswordLengthCase{"Cyrillic99Simple", "\xD0\xB6", 99, "simple"},
+                    PasswordLengthCase{"Cyrillic99Strong", "\xD0\xB6", 99, "strong"},
+                    PasswordLengthCase{"Cyrillic100Strong", "\xD0\xB6", 100, "strong"}),
+    [](const testing::TestParamInfo<PasswordLengthCase>& info) { return info.param.name; });
+
 TEST_F(Kelmora, WrongPasswordFailsVerificationAndKeepsThePieces) {
     MakeSource("x.bin", 2500000);
     WriteText("pw", "right\n");

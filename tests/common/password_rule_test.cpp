@@ -7,6 +7,14 @@
 
 namespace {
 
+std::string Times(const std::string& character, size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += character;
+    return text;
+}
+
+// Characters as typed, not bytes: é and ж take two bytes in UTF-8, a
+// character beyond the first plane four.
 TEST(PasswordRule, OneToNinetyNineCharactersAreAccepted) {
     struct Case {
         std::string typed;
@@ -18,9 +26,15 @@ TEST(PasswordRule, OneToNinetyNineCharactersAreAccepted) {
         {std::string(99, 'p'), nullptr},
         {std::string(100, 'p'), kPasswordTooLong},
         {std::string(4096, 'p'), kPasswordTooLong},
+        {Times("\xC3\xA9", 99), nullptr},
+        {Times("\xC3\xA9", 100), kPasswordTooLong},
+        {Times("\xD0\xB6", 99), nullptr},
+        {Times("\xD0\xB6", 100), kPasswordTooLong},
+        {Times("\xF0\x9F\x94\x91", 99), nullptr},
+        {"pass" + std::string(1, '\0') + "word", kPasswordHasZeroByte},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed.size());
+        SCOPED_TRACE(c.typed);
         const char* refusal = PromptRefusal(SecretString(c.typed));
         if (c.refusal) {
             ASSERT_NE(refusal, nullptr);

@@ -16,6 +16,10 @@ const char kCafe1252[] = "caf\xE9-\x80";
 const char kCjk[] = "\xE6\x96\x87\xE4\xBB\xB6.bin";                 // 文件.bin
 const char kOmega[] = "\xCE\xA9mega";                              // Ωmega: no western page has Ω
 const char kPassword[] = "p\xC3\xA4sswo\xCC\x88rd\xE2\x82\xAC";    // combining mark: no single byte
+// Texts whose page bytes are UTF-8 of another: "Ã©.txt" is c3 a9 in
+// Windows-1252, é's UTF-8; "Рѕ.txt" is d0 be in Windows-1251, о's.
+const char kMojibake[] = "\xC3\x83\xC2\xA9.txt";
+const char kMojibake1251[] = "\xD0\xA0\xD1\x95.txt";
 
 const CodePage& Page(unsigned number) { return *TableCodePage(number); }
 
@@ -69,6 +73,9 @@ TEST(TextRule, StoresTheAnsiFormOnlyWhereThePageSpellsTheTextExactly) {
     // One character the page lacks: all of it in UTF-8, never half and half.
     EXPECT_EQ(StoredText(std::string(kCafe) + kCjk, western), std::string(kCafe) + kCjk);
     EXPECT_EQ(StoredText(kOmega, Page(1251)), kOmega);
+    // Page bytes that would read back as another text: UTF-8 instead.
+    EXPECT_EQ(StoredText(kMojibake, western), kMojibake);
+    EXPECT_EQ(StoredText(kMojibake1251, Page(1251)), kMojibake1251);
 }
 
 TEST(TextRule, ReadsUtf8AsUtf8AndAnythingElseInThePage) {
@@ -101,7 +108,7 @@ TEST(TextRule, ReadsUtf8AsUtf8AndAnythingElseInThePage) {
 // the page of the system these tests run on.
 TEST(TextRule, EveryNameComesBackAsItWent) {
     for (const std::string& name : {std::string("plain.bin"), std::string(kCafe), std::string(kCjk), std::string(kOmega),
-                                   std::string("\xC5\x91z.txt")}) {
+                                   std::string("\xC5\x91z.txt"), std::string(kMojibake), std::string(kMojibake1251)}) {
         for (unsigned number : TableCodePageNumbers()) {
             const ReadText read = TextFromStored(StoredText(name, Page(number)), Page(number));
             EXPECT_EQ(read.text, name) << number;
@@ -124,6 +131,14 @@ TEST(TextRule, PasswordHasAnOtherFormOnlyWhereItsBytesDiffer) {
     const auto other = OtherPasswordForm(umlauts, western);
     ASSERT_TRUE(other);
     EXPECT_EQ(*other, "p\xC3\xA4ssw\xC3\xB6rd\xE2\x82\xAC");
+
+    // Stored as UTF-8, as its page bytes read as é: those bytes, which
+    // older programs keyed it with, are the other form.
+    const SecretString mojibake("\xC3\x83\xC2\xA9");
+    EXPECT_EQ(StoredPassword(mojibake, western), "\xC3\x83\xC2\xA9");
+    const auto older = OtherPasswordForm(mojibake, western);
+    ASSERT_TRUE(older);
+    EXPECT_EQ(*older, "\xC3\xA9");
 
     // Neither page spells it: the UTF-8 is the one form.
     const SecretString combining(kPassword);

@@ -41,7 +41,7 @@ protected:
         split.sizeOrCount = pieceKb;
         split.unitKb = true;
         split.encrypt = mode.encrypt;
-        split.password = kPassword;
+        split.password = password;
         split.source = source;
         split.destination = destination.empty() ? pieces : destination;
         split.baseName = "part";
@@ -55,12 +55,17 @@ protected:
         SplitContext context{split, options, splitPrompter, splitProgress, sfx, stub, threads};
         split.job.Begin();
         const JobOutcome outcome = SplitThreadEntry(context);
-        EXPECT_EQ(splitPrompter.Last().text, msg::kSplitComplete);
+        splitSaid = splitPrompter.Last().text;
+        if (outcome == JobOutcome::Succeeded) {
+            EXPECT_EQ(splitSaid, msg::kSplitComplete);
+        }
         return outcome;
     }
 
     std::string pieceKb = "500";
     static constexpr const char* kPassword = "roundtrip";  // 9 characters: no boundary falls on a password end
+    std::string password = kPassword;
+    std::string splitSaid;  // the split's last message
 };
 
 

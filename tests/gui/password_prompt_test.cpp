@@ -91,6 +91,16 @@ TEST_P(PasswordPromptTest, AnswersAsTheUserSaw) {
 const std::string k99(99, 'p');
 const std::string k100(100, 'p');
 
+// Characters, not bytes: each of these takes two in UTF-8.
+std::string Times(const char* character, size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += character;
+    return text;
+}
+const std::string kLatin99 = Times("\xC3\xA9", 99);
+const std::string kCyrillic99 = Times("\xD0\xB6", 99);
+const std::string kCyrillic100 = Times("\xD0\xB6", 100);
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, PasswordPromptTest,
     ::testing::Values(
@@ -98,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{"HundredCharactersRefusedThenFixed",
                    {{{k100, Press::OkButton, "Password too long!"}, {k99, Press::OkButton, ""}}},
                    "accepted " + k99 + "\n"},
+        PromptCase{"NinetyNineLatinCharacters", {{{kLatin99, Press::OkButton, ""}}}, "accepted " + kLatin99 + "\n"},
+        PromptCase{"HundredCyrillicCharactersRefusedThenFixed",
+                   {{{kCyrillic100, Press::OkButton, "Password too long!"}, {kCyrillic99, Press::OkButton, ""}}},
+                   "accepted " + kCyrillic99 + "\n"},
         PromptCase{"EmptyRefusedThenEnter",
                    {{{"", Press::OkButton, "Incorrect Password!"}, {"x", Press::EnterKey, ""}}},
                    "accepted x\n"},

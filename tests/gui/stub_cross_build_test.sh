@@ -66,8 +66,25 @@ for kind in plain compressed encrypted compressed-encrypted strong compressed-st
   done
 done
 
+# A name Windows cannot use, from a split on Linux: the program joins it
+# under the join's stand-in and says so, as the join would. (Its program
+# is renamed as a copy to Windows would have to.)
+colon="$work/colon"
+head -c 300000 "$work/sample.bin" >"$work/backup 12:30.tar"
+if "$native" split "$work/backup 12:30.tar" --sfx --dest "$colon" --yes </dev/null >/dev/null 2>&1 &&
+  mv "$colon/S_backup 12:30.exe" "$colon/backup.exe"; then
+  timeout 300 wine "$answer" "$(kmr_winpath "$colon/backup.exe")" "$(kmr_winpath "$colon")" >"$colon.log" 2>&1 ||
+    fail "name with a colon: the program did not report \"Files joined\": $(tr '\n' ' ' <"$colon.log")"
+  cmp -s "$work/backup 12:30.tar" "$colon/backup 12_30.tar" ||
+    fail "name with a colon: no \"backup 12_30.tar\" with the original's bytes"
+  grep -q '^box "Warning": The file name stored in the split files can not be used here; the joined file is written as: backup 12_30.tar' "$colon.log" ||
+    fail "name with a colon: no warning naming the stand-in: $(tr '\n' ' ' <"$colon.log")"
+else
+  fail "name with a colon: native split"
+fi
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)" >&2
   exit 1
 fi
-echo "24 self-joining sets joined under Wine into the original"
+echo "25 self-joining sets joined under Wine into the original"

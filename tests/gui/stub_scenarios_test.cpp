@@ -461,6 +461,15 @@ std::vector<Scenario> Scenarios() {
                    {Password(k99), Joined()}});
     all.push_back({"PasswordOf100CharactersRefused", [](PieceSetPlan& p, SelfJoiningPlan&) { Encrypt(p, k99); },
                    {Password(k100), Refusal("Password too long!"), Password(k99), Joined()}});
+    // Characters, not bytes: each ж takes two in the key's UTF-8.
+    const std::string cyrillic99 = [] {
+        std::string text;
+        for (int i = 0; i < 99; ++i) text += "\xD0\xB6";
+        return text;
+    }();
+    all.push_back({"PasswordOf99CyrillicCharacters",
+                   [cyrillic99](PieceSetPlan& p, SelfJoiningPlan&) { Encrypt(p, cyrillic99); },
+                   {Password(cyrillic99), Joined()}});
     all.push_back({"EmptyPasswordRefused", [](PieceSetPlan& p, SelfJoiningPlan&) { Encrypt(p, "x"); },
                    {Password(""), Refusal("Incorrect Password!"), Password("x"), Joined()}});
     all.push_back({"SpacesOnlyPassword", [](PieceSetPlan& p, SelfJoiningPlan&) { Encrypt(p, "   "); },
@@ -660,10 +669,8 @@ std::vector<Scenario> Scenarios() {
         const char* recorded;  // %DIR%: the trial's folder
     };
     for (const Refused& r : {Refused{"RecordNameClimbsOut", "..\\victim.bin"},
-                             Refused{"RecordNameDriveRelative", "Z:victim.bin"},
                              Refused{"RecordNameParentInAbsolute", "%DIR%\\sub\\..\\victim.bin"},
-                             Refused{"RecordNameLongPathPrefix", "\\\\?\\%DIR%\\victim.bin"},
-                             Refused{"RecordNameStream", "victim.bin:evil"}}) {
+                             Refused{"RecordNameLongPathPrefix", "\\\\?\\%DIR%\\victim.bin"}}) {
         // Some of them name the victim itself: the check looks at it.
         Scenario s{r.name, nullptr, {Box("Error", "Incorrect self extracting file found! Aborting", Icon::Error)},
                    Output::InCheck};
@@ -680,6 +687,33 @@ std::vector<Scenario> Scenarios() {
         s.check = [](Trial& run) {
             EXPECT_EQ(ReadWholeFile(run.dir.File("victim.bin")), std::vector<uint8_t>(40, 'v'));
             EXPECT_FALSE(std::filesystem::exists(run.InWork(run.plan.originalName)));
+        };
+        all.push_back(s);
+    }
+    // A name with a colon (a set split on Linux, a drive-relative or a
+    // stream's spelling) is a name: written under the join's stand-in,
+    // with the join's warning, never as a stream or on another drive.
+    struct StandIn {
+        const char* name;
+        const char* recorded;
+        const char* written;
+    };
+    for (const StandIn& n : {StandIn{"RecordNameWithAColon", "backup 12:30.tar", "backup 12_30.tar"},
+                             StandIn{"RecordNameDriveRelative", "Z:victim.bin", "Z_victim.bin"},
+                             StandIn{"RecordNameStream", "victim.bin:evil", "victim.bin_evil"}}) {
+        const std::string recorded = n.recorded;
+        const std::string written = n.written;
+        Scenario s{n.name, [recorded](PieceSetPlan& p, SelfJoiningPlan&) { p.originalName = recorded; },
+                   {Box("Warning",
+                        "The file name stored in the split files can not be used here; the joined file is written "
+                        "as: " + written,
+                        Icon::Warning),
+                    Joined()},
+                   Output::InCheck};
+        s.prepare = [](Trial& run) { WriteWholeFile(run.dir.File("victim.bin"), std::vector<uint8_t>(40, 'v')); };
+        s.check = [written](Trial& run) {
+            EXPECT_EQ(ReadWholeFile(run.InWork(written)), run.plan.data);
+            EXPECT_EQ(ReadWholeFile(run.dir.File("victim.bin")), std::vector<uint8_t>(40, 'v'));
         };
         all.push_back(s);
     }

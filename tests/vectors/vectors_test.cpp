@@ -142,7 +142,8 @@ Joined JoinAsTheProgram(const std::string& pieces, const VectorEntry& v) {
     joined.folder = pieces;
     const std::string exe = pieces + platform::kPathSeparator + v.firstPiece;
     RecordScope scope;
-    if (!SerializeFileInfo(nullptr, exe, scope.record, false) || !StubRecordAccepted(scope.record, GetFileSizeByName(exe))) {
+    const bool read = SerializeFileInfo(nullptr, exe, scope.record, false);
+    if (!StubRecordAccepted(read, scope.record, GetFileSizeByName(exe))) {
         joined.outcome = JobOutcome::RefusedInput;
         return joined;
     }

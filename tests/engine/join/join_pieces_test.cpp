@@ -219,21 +219,27 @@ TEST_P(JoinWrongPassword, WithoutChecksumGoesUnnoticed) {
 }
 
 // The key is made of the password's stored form (here Windows-1252's
-// bytes); a set whose writer stored its UTF-8 instead is joined on a second
-// pass where the checksum tells, and either way one result is said.
+// bytes, or the UTF-8 where those bytes would read as another text); a set
+// whose writer stored the other form is joined on a second pass where the
+// checksum tells, and either way one result is said.
 TEST_P(JoinWrongPassword, TriesTheOtherFormOfThePasswordOnceWhereTheChecksumTells) {
-    const std::string typed = "p\xC3\xA4ssw\xC3\xB6rd\xE2\x82\xAC";
+    const std::string umlauts = "p\xC3\xA4ssw\xC3\xB6rd\xE2\x82\xAC";
+    const std::string mojibake = "\xC3\x83\xC2\xA9";  // "Ã©": its page bytes are é's UTF-8
     struct Case {
+        std::string typed;
         std::string stored;
         JobOutcome outcome;
     };
     const Case cases[] = {
-        {"p\xE4ssw\xF6rd\x80", JobOutcome::Succeeded},
-        {typed, JobOutcome::Succeeded},
-        {"p\xC3\xA4ss", JobOutcome::VerifyFailed},
+        {umlauts, "p\xE4ssw\xF6rd\x80", JobOutcome::Succeeded},
+        {umlauts, umlauts, JobOutcome::Succeeded},
+        {umlauts, "p\xC3\xA4ss", JobOutcome::VerifyFailed},
+        {mojibake, mojibake, JobOutcome::Succeeded},
+        // As older programs keyed it.
+        {mojibake, "\xC3\xA9", JobOutcome::Succeeded},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored);
+        SCOPED_TRACE(c.typed + " stored as " + c.stored);
         PieceSetPlan plan;
         plan.data = SampleBytes(300000, 23);
         plan.encrypted = true;
@@ -244,7 +250,7 @@ TEST_P(JoinWrongPassword, TriesTheOtherFormOfThePasswordOnceWhereTheChecksumTell
         plan.pieceBytes = 200000;
         Write(plan);
         prompter.messages.clear();
-        prompter.passwords = {typed};
+        prompter.passwords = {c.typed};
 
         EXPECT_EQ(Join(), c.outcome);
         EXPECT_EQ(prompter.passwordPrompts, 1);

@@ -49,8 +49,8 @@ struct Loaded {
 };
 
 inline void Load(const std::string& exe, Loaded& loaded) {
-    loaded.accepted = SerializeFileInfo(nullptr, exe, loaded.record, false) &&
-                      StubRecordAccepted(loaded.record, GetFileSizeByName(exe));
+    const bool read = SerializeFileInfo(nullptr, exe, loaded.record, false);
+    loaded.accepted = StubRecordAccepted(read, loaded.record, GetFileSizeByName(exe));
 }
 
 class StubJoinTest : public ::testing::Test {

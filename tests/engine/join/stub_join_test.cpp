@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "common/file_info.h"
+#include "common/piece_names.h"
 #include "engine/job_report.h"
 #include "engine/messages.h"
 #include "platform/platform.h"
@@ -204,7 +205,6 @@ TEST_F(StubJoinTest, OutputThatCannotBeCreatedIsAnError) {
 TEST_F(StubJoinTest, UnusableRecordedNamesGetTheStandIn) {
     plan.data = SampleBytes(3000, 2);
     for (const bool silent : {false, true}) {
-        // (A colon is a stream to this program: refused as an invalid record.)
         for (const char* name : {"CON", "nul.txt", "...", "", "a<b?.txt", "plain.txt"}) {
             SCOPED_TRACE(std::string(name) + (silent ? " silent" : ""));
             plan.originalName = name;
@@ -359,7 +359,7 @@ TEST_F(StubJoinTest, BaseNameWithoutItsZeroIsBoundedByItsField) {
     Load(set.First(), loaded);
     ASSERT_TRUE(loaded.accepted);
     std::memset(loaded.record.baseName, 'x', kFixedTextBytes);
-    EXPECT_TRUE(StubRecordAccepted(loaded.record, GetFileSizeByName(set.First())));
+    EXPECT_TRUE(StubRecordAccepted(true, loaded.record, GetFileSizeByName(set.First())));
     WorkingFolder here(dir.Path());
     EXPECT_EQ(StubJoinWorker(loaded.record, set.First(), SecretString(), prompter, view, pauses).outcome,
               JobOutcome::RefusedInput);
@@ -370,44 +370,104 @@ TEST_F(StubJoinTest, BaseNameWithoutItsZeroIsBoundedByItsField) {
 struct FormCase {
     const char* name;
     const char* recorded;
-    bool accepted;
+    // The file written where Windows' rules hold; null: refused.
+    const char* windowsName;
 };
 
 class StubOutputFormTest : public StubJoinTest, public ::testing::WithParamInterface<FormCase> {};
 
-// Only a bare name or a plain absolute path: nothing that climbs out of a
-// folder, depends on a drive's current folder, skips the path rules or
-// names a stream.
-TEST_P(StubOutputFormTest, OnlyBareNamesAndPlainAbsolutePaths) {
+// A bare name, or a plain absolute path whose folders the join's name rule
+// keeps: nothing that climbs out of a folder, depends on a drive's current
+// folder, skips the path rules or names a stream. The file name itself is
+// the join's to say: a stand-in where Windows cannot use it, never a
+// refused set.
+TEST_P(StubOutputFormTest, BareNamesAndPlainAbsolutePathsByTheJoinsNameRule) {
     const FormCase& c = GetParam();
-    EXPECT_EQ(StubOutputFormAccepted(c.recorded), c.accepted);
     plan.data = SampleBytes(3000, 3);
     sfx.extractPath = c.recorded;
     const PieceSet set = Write();
     Loaded loaded;
     Load(set.First(), loaded);
-    EXPECT_EQ(loaded.accepted, c.accepted);
+    EXPECT_EQ(loaded.accepted, c.windowsName != nullptr);
+    const std::optional<OutputName> windows = StubOutputName(loaded.record, NameRules::Windows);
+    ASSERT_EQ(windows.has_value(), c.windowsName != nullptr);
+    if (!windows) return;
+    EXPECT_EQ(windows->name, c.windowsName);
+    EXPECT_EQ(windows->replaced, c.windowsName != std::string(c.recorded));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StubOutputFormTest,
-    ::testing::Values(FormCase{"BareName", "out.bin", true},
-                      FormCase{"DriveAbsolute", "C:\\folder\\out.bin", true},
-                      FormCase{"DriveAbsoluteForwardSlashes", "d:/folder/sub/out.bin", true},
-                      FormCase{"DriveRoot", "C:\\out.bin", true},
-                      FormCase{"ParentOfWorkingFolder", "..\\out.bin", false},
-                      FormCase{"ParentInAbsolute", "C:\\folder\\..\\..\\Windows\\out.bin", false},
-                      FormCase{"DotsAndSpacesPart", "C:\\folder\\. .\\out.bin", false},
-                      FormCase{"DriveRelative", "C:out.bin", false},
-                      FormCase{"RelativeFolder", "sub\\out.bin", false},
-                      FormCase{"RootOfCurrentDrive", "\\out.bin", false},
-                      FormCase{"LongPathPrefix", "\\\\?\\C:\\out.bin", false},
-                      FormCase{"DevicePrefix", "\\\\.\\C:\\out.bin", false},
-                      FormCase{"Unc", "\\\\server\\share\\out.bin", false},
-                      FormCase{"StreamOfBareName", "a.txt:evil", false},
-                      FormCase{"StreamInAbsolute", "C:\\folder\\a.txt:evil", false},
-                      FormCase{"DoubledSeparator", "C:\\folder\\\\out.bin", false}),
+    ::testing::Values(FormCase{"BareName", "out.bin", "out.bin"},
+                      FormCase{"DriveAbsolute", "C:\\folder\\out.bin", "C:\\folder\\out.bin"},
+                      FormCase{"DriveAbsoluteForwardSlashes", "d:/folder/sub/out.bin", "d:/folder/sub/out.bin"},
+                      FormCase{"DriveRoot", "C:\\out.bin", "C:\\out.bin"},
+                      // Where a split on Linux recorded it: a name with a colon.
+                      FormCase{"ColonInBareName", "backup 12:30.tar", "backup 12_30.tar"},
+                      FormCase{"StreamOfBareName", "a.txt:evil", "a.txt_evil"},
+                      FormCase{"StreamInAbsolute", "C:\\folder\\a.txt:evil", "C:\\folder\\a.txt_evil"},
+                      FormCase{"DriveRelative", "C:out.bin", "C_out.bin"},
+                      FormCase{"DeviceName", "C:\\folder\\nul.txt", "C:\\folder\\nul_.txt"},
+                      FormCase{"ParentOfWorkingFolder", "..\\out.bin", nullptr},
+                      FormCase{"ParentInAbsolute", "C:\\folder\\..\\..\\Windows\\out.bin", nullptr},
+                      FormCase{"DotsAndSpacesPart", "C:\\folder\\. .\\out.bin", nullptr},
+                      FormCase{"StreamInAFolder", "C:\\folder:evil\\out.bin", nullptr},
+                      FormCase{"DeviceAsAFolder", "C:\\con\\out.bin", nullptr},
+                      FormCase{"RelativeFolder", "sub\\out.bin", nullptr},
+                      FormCase{"RootOfCurrentDrive", "\\out.bin", nullptr},
+                      FormCase{"LongPathPrefix", "\\\\?\\C:\\out.bin", nullptr},
+                      FormCase{"DevicePrefix", "\\\\.\\C:\\out.bin", nullptr},
+                      FormCase{"Unc", "\\\\server\\share\\out.bin", nullptr},
+                      FormCase{"DoubledSeparator", "C:\\folder\\\\out.bin", nullptr}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return info.param.name; });
+
+// The set a split on Linux makes of "backup 12:30.tar" (its base name
+// holds the colon too) joins under the join's name for it, with the
+// join's warning where that is a stand-in.
+TEST_F(StubJoinTest, NameWithAColonJoinsUnderTheJoinsStandIn) {
+    plan.data = SampleBytes(3000, 5);
+    plan.baseName = "S_backup 12:30";
+    plan.originalName = "backup 12:30.tar";
+    sfx.exeName = "backup.exe";
+    const OutputName expected = OutputNameFor(plan.originalName);
+    const StubJoinResult result = Join(Write());
+    EXPECT_EQ(result.outcome, JobOutcome::Succeeded);
+    EXPECT_EQ(result.outputPath, expected.name);
+    EXPECT_EQ(ReadWholeFile(dir.File(expected.name)), plan.data);
+    if (expected.replaced) {
+        ASSERT_EQ(prompter.messages.size(), 1u);
+        EXPECT_EQ(prompter.messages[0].text, PathMessage(msg::kJoinNameReplacedFormat, "backup 12_30.tar"));
+        EXPECT_EQ(prompter.messages[0].caption, msg::kWarning);
+    } else {
+        EXPECT_TRUE(prompter.messages.empty());
+    }
+}
+
+// Its numbered pieces are looked for under the names this system can give
+// them: the join's stand-in where it cannot use the recorded base name.
+TEST_F(StubJoinTest, NumberedPiecesOfABaseNameWithAColonByTheJoinsNameRule) {
+    plan.data = SampleBytes(2500000, 6);
+    plan.baseName = "S_backup 12_30";  // as this system can write it; the record gets the colon
+    plan.originalName = "backup.tar";
+    sfx.exeName = "backup.exe";
+    const PieceSet set = Write();
+    std::vector<uint8_t> exe = ReadWholeFile(set.First());
+    const size_t colon = exe.size() - set.recordLength + 2 + plan.baseName.find('_', 2);
+    ASSERT_EQ(exe[colon], '_');
+    exe[colon] = ':';
+    WriteWholeFile(set.First(), exe);
+    ASSERT_EQ(set.pieces.size(), 3u);
+    for (int k = 1; k < 3; ++k) {
+        const auto name = BuildPieceName("S_backup 12:30", k, true);
+        ASSERT_TRUE(name);
+        std::filesystem::rename(std::filesystem::u8path(set.pieces[k]),
+                                std::filesystem::u8path(dir.File(OutputNameFor(*name).name)));
+    }
+    const StubJoinResult result = Join(set);
+    EXPECT_EQ(result.outcome, JobOutcome::Succeeded);
+    EXPECT_EQ(ReadWholeFile(dir.File(plan.originalName)), plan.data);
+    EXPECT_TRUE(prompter.messages.empty());
+}
 
 // A refused form is never written nor removed, with the overwrite flag set
 // too, and the program says its record is invalid.
@@ -419,8 +479,7 @@ TEST_F(StubJoinTest, RefusedFormTouchesNothing) {
     WriteWholeFile(dir.File("victim.bin"), victim);
     const std::string sep(1, platform::kPathSeparator);
     for (const std::string& recorded :
-         {"sub" + sep + ".." + sep + "victim.bin", dir.File("sub") + sep + ".." + sep + "victim.bin",
-          std::string("victim.bin:evil")}) {
+         {"sub" + sep + ".." + sep + "victim.bin", dir.File("sub") + sep + ".." + sep + "victim.bin"}) {
         SCOPED_TRACE(recorded);
         prompter.messages.clear();
         sfx.extractPath = recorded;
@@ -525,6 +584,15 @@ TEST(StubRecordAccepted, RejectsWhatCannotBeTheProgramsOwnRecord) {
         {"cut in the record", [](std::vector<uint8_t>& b) { b.resize(b.size() - 10); }},
         {"no record at all", [](std::vector<uint8_t>& b) { b.resize(3000); }},
         {"signature changed", [&](std::vector<uint8_t>& b) { b[good.size() - set.recordLength + 300] ^= 1; }},
+        {"a length word that is not the length of the record's walk",
+         [&](std::vector<uint8_t>& b) {
+             // The walk reads as before; its length word, and the file's
+             // last one, claim 8 bytes more, which follow it.
+             const uint32_t claimed = set.recordLength + 8;
+             for (int i = 0; i < 4; ++i) b[b.size() - 4 + i] = static_cast<uint8_t>(claimed >> (8 * i));
+             b.insert(b.end(), 4, 0);
+             for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(claimed >> (8 * i)));
+         }},
         {"data start beyond the record",
          [&](std::vector<uint8_t>& b) {
              // dataStart sits right behind the piece count (offset 2 + 261 + 4).

@@ -443,6 +443,14 @@ Scenario SplitAndJoin(const SplitCase& c) {
     return s;
 }
 
+// 99 characters, 198 bytes of UTF-8: the Split page, the Join page's
+// prompt and the command line take it alike.
+const std::string kCyrillic99 = [] {
+    std::string text;
+    for (int i = 0; i < 99; ++i) text += "\xD0\xB6";
+    return text;
+}();
+
 const std::vector<SplitCase> kSplitCases = {
     {"BySizeInKb", 2500000, "clip.avi", false, "1000", false, nullptr, false, false, false, false,
      "--size 1000K --no-crc", {"S_clip.000", "S_clip.001", "S_clip.002"}},
@@ -452,6 +460,8 @@ const std::vector<SplitCase> kSplitCases = {
      "--count 3 --no-crc", {"S_clip.000", "S_clip.001", "S_clip.002"}},
     {"EncryptedWithCrc", 2500000, "clip.avi", false, "1000", false, "open sesame", false, true, false, false,
      "--size 1000K --crc", {"S_clip.000", "S_clip.001", "S_clip.002"}},
+    {"EncryptedWith99CyrillicCharacters", 2500000, "clip.avi", false, "1000", false, kCyrillic99.c_str(), false, true,
+     false, false, "--size 1000K --crc", {"S_clip.000", "S_clip.001", "S_clip.002"}},
     {"StrongEncrypted", 2500000, "clip.avi", false, "1000", false, "open sesame", false, false, false, false,
      "--size 1000K", {"S_clip.000", "S_clip.001", "S_clip.002"}, true},
     {"StrongEncryptedCompressed", 2500000, "clip.avi", false, "1000", false, "open sesame", true, false, false,
