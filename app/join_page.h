@@ -19,9 +19,9 @@ public:
     void SetButtonText(const std::string& text) override { SetJobButtonText(text); }
     std::string SourcePath() override;
     std::string DestinationFolder() override;
-    // The page has no choice for it: a partial output left by an
-    // interrupted join is reported, with its name.
+    // A partial output left by an interrupted join is asked about.
     bool ResumeJoin() override { return false; }
+    bool AskAboutPartial() override { return true; }
     void SetFileInformation(const std::string& text) override;
 
 private:

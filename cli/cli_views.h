@@ -49,6 +49,7 @@ public:
     std::string SourcePath() override { return m_source; }
     std::string DestinationFolder() override { return m_destination; }
     bool ResumeJoin() override { return m_resume; }
+    bool TakesSelfJoiningPrograms() override { return true; }
     void SetFileInformation(const std::string& text) override;
 
     const std::string& FileInformation() const { return m_information; }

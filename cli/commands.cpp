@@ -84,7 +84,7 @@ private:
 void DescribeSet(const std::string& path, bool viewRules, JsonObject& json, std::string& error) {
     RecordScope scope;
     const char* refusal = nullptr;
-    FileInfoResult result = ReadViewedRecord(path, scope.record, refusal);
+    FileInfoResult result = ReadViewedRecord(path, scope.record, refusal, true);
     // A verification reads any first piece, however it is named.
     if (!viewRules && result == FileInfoResult::NotAFirstPiece) result = FileInfoResult::Shown;
     switch (result) {

@@ -28,6 +28,11 @@ Answer TerminalPrompter::Message(const std::string& text, const std::string& cap
     return Answer::Ok;
 }
 
+Answer TerminalPrompter::MessageWithDetail(const std::string& text, const std::string& detail,
+                                           const std::string& caption, unsigned style) {
+    return Message(detail.empty() ? text : text + "\n" + detail, caption, style);
+}
+
 void TerminalPrompter::Show(const std::string& text, const std::string& caption) {
     m_line.Break();
     std::ostream& stream = caption == msg::kSuccess && !m_policy.messagesToStderr ? m_console.out : m_console.err;

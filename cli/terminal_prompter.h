@@ -33,6 +33,8 @@ public:
     TerminalPrompter& operator=(const TerminalPrompter&) = delete;
 
     Answer Message(const std::string& text, const std::string& caption, unsigned style) override;
+    Answer MessageWithDetail(const std::string& text, const std::string& detail, const std::string& caption,
+                             unsigned style) override;
     PasswordReply AskPassword(SecretString& password) override;
 
 private:

@@ -7,6 +7,7 @@
 #include "common/text_rule.h"
 #include "engine/job_report.h"
 #include "engine/join/output_name.h"
+#include "engine/join/stub_join.h"
 #include "engine/messages.h"
 #include "platform/platform.h"
 
@@ -63,7 +64,8 @@ const char* ContentCheckShown(const FileInfoRecord& record) {
     return "No";
 }
 
-FileInfoResult ReadViewedRecord(const std::string& path, FileInfoRecord& record, const char*& refusal) {
+FileInfoResult ReadViewedRecord(const std::string& path, FileInfoRecord& record, const char*& refusal,
+                                bool programs) {
     refusal = nullptr;
     if (path.size() > kMaxPathChars) refusal = msg::kJoinSourceTooLong;
     else if (GetFileSizeByName(path) == 0) refusal = msg::kSourceFilesNotFound;
@@ -76,7 +78,12 @@ FileInfoResult ReadViewedRecord(const std::string& path, FileInfoRecord& record,
     }
     const bool readOk = SerializeFileInfo(&file, path, record, false, RecordTexts::Skip);
     file.Close();
-    if (!RecordIsValid(readOk, record)) return FileInfoResult::Unavailable;
+    if (!RecordIsValid(readOk, record)) {
+        uint64_t start = 0;
+        uint64_t bytes = 0;
+        if (programs && OpenSelfJoiningProgram(path, file, record, start, bytes)) return FileInfoResult::Shown;
+        return FileInfoResult::Unavailable;
+    }
     // Only a name that looks like a first piece is described.
     if (!NamedLikeFirstPiece(path)) return FileInfoResult::NotAFirstPiece;
     return FileInfoResult::Shown;
@@ -85,7 +92,8 @@ FileInfoResult ReadViewedRecord(const std::string& path, FileInfoRecord& record,
 FileInfoResult ViewFileInformation(IJoinPageView& page, IPrompter& prompter) {
     RecordScope scope;
     const char* refusal = nullptr;
-    const FileInfoResult result = ReadViewedRecord(page.SourcePath(), scope.record, refusal);
+    const FileInfoResult result =
+        ReadViewedRecord(page.SourcePath(), scope.record, refusal, page.TakesSelfJoiningPrograms());
     switch (result) {
         case FileInfoResult::Refused: return Refuse(prompter, refusal);
         case FileInfoResult::Unavailable: page.SetFileInformation(msg::kFileInfoUnavailable); break;

@@ -28,7 +28,10 @@ enum class FileInfoResult {
 // Reads the record of the first piece at `path` with the view's checks,
 // telling nothing to anyone: for Refused, `refusal` is the error text; for
 // Shown and NotAFirstPiece, `record` is valid.
-FileInfoResult ReadViewedRecord(const std::string& path, FileInfoRecord& record, const char*& refusal);
+// With `programs`, a self-joining program is described by the record at
+// its end.
+FileInfoResult ReadViewedRecord(const std::string& path, FileInfoRecord& record, const char*& refusal,
+                                bool programs = false);
 
 // Reads the record of the page's source file and shows it in the page's
 // information box, or says why not.

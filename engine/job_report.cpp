@@ -22,6 +22,13 @@ JobOutcome ShowJobError(IPrompter& prompter, const std::string& text, JobOutcome
     return outcome;
 }
 
+JobOutcome ShowJobError(IPrompter& prompter, const std::string& text, const std::string& detail,
+                        JobOutcome outcome) {
+    if (detail.empty()) return ShowJobError(prompter, text, outcome);
+    prompter.MessageWithDetail(text, detail, msg::kError, kStyleOk | kIconError);
+    return outcome;
+}
+
 JobOutcome ShowAborted(IPrompter& prompter) {
     prompter.Message(msg::kAborted, msg::kWarning, kStyleOk | kIconWarning);
     return JobOutcome::Declined;

@@ -18,5 +18,9 @@ std::string DamagedAtMessage(const std::string& piece, uint64_t offset);
 JobOutcome ShowJobError(IPrompter& prompter, const std::string& text,
                         JobOutcome outcome = JobOutcome::RefusedInput);
 
+// The same with a detail line for the front ends that show one.
+JobOutcome ShowJobError(IPrompter& prompter, const std::string& text, const std::string& detail,
+                        JobOutcome outcome);
+
 // "Aborted" (warning icon) after a question the user answered No.
 JobOutcome ShowAborted(IPrompter& prompter);

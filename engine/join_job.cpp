@@ -18,6 +18,7 @@
 #include "engine/join/join_run.h"
 #include "engine/join/join_stream.h"
 #include "engine/join/sealed_start.h"
+#include "engine/join/stub_join.h"
 #include "engine/join/wait_for_piece.h"
 #include "engine/messages.h"
 #include "engine/recovery_data.h"
@@ -44,18 +45,23 @@ JobOutcome OutcomeOf(PasswordReply reply) {
     return reply == PasswordReply::Cancelled ? JobOutcome::PasswordCancelled : JobOutcome::NoPassword;
 }
 
+// The set's pieces as this join names them.
+SetPieces PiecesOf(const JoinFiles& files, int32_t pieceCount) {
+    return {files.firstPiecePath, pieceCount, [&files](int index) { return PieceNameOf(files, index); }};
+}
+
 // The output's full path, or the refusal to show: the recorded name (or
 // the stand-in this system needs) names a file in the destination folder,
 // never a piece of the set.
 std::optional<std::string> OutputPath(const std::string& folderWithSeparator, const OutputName& name,
-                                      const FileInfoRecord& record, const std::string& firstPiece,
+                                      const FileInfoRecord& record, const JoinFiles& files,
                                       const char*& refusal) {
     const std::string path = folderWithSeparator + name.name;
     if (path.size() > kMaxPathChars) {
         refusal = msg::kJoinOutputPathTooLong;
         return std::nullopt;
     }
-    if (OutputIsAPiece(path, PiecesNamedFrom(firstPiece, record.pieceCount))) {
+    if (OutputIsAPiece(path, PiecesOf(files, record.pieceCount))) {
         refusal = msg::kJoinOutputIsPiece;
         return std::nullopt;
     }
@@ -75,11 +81,17 @@ uint32_t ChunkBytesFor(uint32_t bufferBytes, uint64_t originalSize) {
 // interrupted join left); never through a link, never over a piece.
 JobOutcome CreateOutput(JoinContext& context, JoinFiles& files, const FileInfoRecord& record) {
     std::string refusal;
+    IPrompter* ask = context.page.AskAboutPartial() ? &context.prompter : nullptr;
     const JobOutcome outcome =
-        OpenJoinOutput(files, record, PiecesPresent(PiecesNamedFrom(files.firstPiecePath, record.pieceCount)),
-                       context.page.ResumeJoin(), context.fileEvents, refusal);
-    if (outcome != JobOutcome::Succeeded) return ShowJobError(context.prompter, refusal, outcome);
-    return outcome;
+        OpenJoinOutput(files, record, PiecesPresent(PiecesOf(files, record.pieceCount)),
+                       context.page.ResumeJoin(), context.fileEvents, refusal, ask);
+    // Cancelled at the question: nothing more to say.
+    if (outcome == JobOutcome::Succeeded || outcome == JobOutcome::Declined) return outcome;
+    // The box keeps the join's own words; the name and the system's reason
+    // go on a line of their own where a front end shows one.
+    if (!files.refusalDetail.empty())
+        return ShowJobError(context.prompter, msg::kFilesNotFound, files.refusalDetail, outcome);
+    return ShowJobError(context.prompter, refusal, outcome);
 }
 
 // Takes the stream over as the output; never one of the pieces (standard
@@ -90,7 +102,7 @@ JobOutcome TakeStream(JoinContext& context, JoinFiles& files, int32_t pieceCount
     if (!files.output.IsOpen()) return ShowJobError(context.prompter, msg::kJoinStreamNotOpen, JobOutcome::WriteFailed);
     // A pipe or a terminal has an identity too; only a file can be a piece.
     if (!platform::QueryFileIdentity(files.output, files.outputIdentity)) return JobOutcome::Succeeded;
-    const auto keep = PiecesPresent(PiecesNamedFrom(files.firstPiecePath, pieceCount));
+    const auto keep = PiecesPresent(PiecesOf(files, pieceCount));
     if (std::find(keep.begin(), keep.end(), files.outputIdentity) != keep.end()) {
         files.output.Close();
         return ShowJobError(context.prompter, msg::kJoinOutputIsPiece);
@@ -112,8 +124,9 @@ std::unique_ptr<StreamDecoder> MakeDecoder(const BufferAndRate& chunk, const Fil
 // record, the output (still under its partial name) empty, as if new.
 bool StartOver(JoinFiles& files, const std::string& source) {
     RecordScope scope;
-    if (!files.piece.Open(source, platform::OpenMode::Read) ||
-        !SerializeFileInfo(&files.piece, source, scope.record, false, RecordTexts::Skip))
+    if (!files.piece.Open(source, platform::OpenMode::Read)) return false;
+    if (files.programStreamStart ? !files.piece.Seek(*files.programStreamStart)
+                                 : !SerializeFileInfo(&files.piece, source, scope.record, false, RecordTexts::Skip))
         return false;
     files.read.resize(1);
     return files.verifyOnly || ReopenEmptyOutput(files);
@@ -162,7 +175,17 @@ JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
     RecordScope scope;
     FileInfoRecord& record = scope.record;
     const bool readOk = SerializeFileInfo(&files.piece, source, record, false, RecordTexts::Skip);
-    if (!RecordIsValid(readOk, record)) return ShowJobError(prompter, msg::kIncorrectInputFile);
+    if (!RecordIsValid(readOk, record)) {
+        // A self-joining program: its record at its end, its stream before.
+        uint64_t streamStart = 0;
+        if (!context.page.TakesSelfJoiningPrograms() ||
+            !OpenSelfJoiningProgram(source, files.piece, record, streamStart, files.firstPieceBytes))
+            return ShowJobError(prompter, msg::kIncorrectInputFile);
+        files.programStreamStart = streamStart;
+        const std::string program = source;
+        const FileInfoRecord& set = record;
+        files.pieceName = [program, &set](int index) { return SelfJoiningPieceName(program, set, index); };
+    }
 
     SecretString password;
     if (record.encrypted || IsSealed(record)) {
@@ -173,11 +196,16 @@ JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
 
     files.verifyOnly = verifyOnly;
     if (toFolder) {
-        const OutputName name = OutputNameForStored(FixedText(record.originalName));
+        // A self-joining set's name may be its extract path: the join
+        // writes only into its destination, under the file name.
+        std::string recorded = FixedText(record.originalName);
+        if (files.programStreamStart) recorded = recorded.substr(recorded.find_last_of("/\\") + 1);
+        const OutputName name = OutputNameForStored(recorded, SystemNameRules(), NamesTakenIn(folder));
         const char* refusal = nullptr;
-        const auto outputPath = OutputPath(folder, name, record, source, refusal);
+        const auto outputPath = OutputPath(folder, name, record, files, refusal);
         if (!outputPath) return ShowJobError(prompter, refusal);
         files.outputPath = *outputPath;
+        files.replaceExisting = !name.replaced;
         // The name written is the name said: never a surprise.
         if (name.replaced) {
             prompter.Message(PathMessage(msg::kJoinNameReplacedFormat, name.name), msg::kWarning,

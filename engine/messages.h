@@ -10,6 +10,7 @@ inline constexpr const char* kError = "Error";
 inline constexpr const char* kWarning = "Warning";
 inline constexpr const char* kFailure = "Failure";
 inline constexpr const char* kSuccess = "Success";
+inline constexpr const char* kQuestion = "Question";
 
 // Options.
 inline constexpr const char* kBadBufferSize = "Incorrect value set for 'buffer size' entered!";
@@ -95,6 +96,11 @@ inline constexpr const char* kJoinOutputIsPiece =
 inline constexpr const char* kJoinOutputIsLink =
     "The joined file's name is a link to another file! Remove it or choose another destination folder. Aborting";
 inline constexpr const char* kJoinOutputNotCreatedFormat = "File: %s could not be created! Aborting";
+// The join's box for it; the detail line names the file and the reason.
+inline constexpr const char* kFilesNotFound = "Files not found! Aborting";
+inline constexpr const char* kJoinOutputNotCreatedDetailFormat = "File: %s could not be created";
+inline constexpr const char* kJoinStandInTakenFormat =
+    "File: %s appeared while the join ran and is left alone! The joined file keeps its partial name. Aborting";
 inline constexpr const char* kJoinNoMemory = "Not enough memory for the join buffers! Aborting";
 inline constexpr const char* kJoinDamaged = "One or more split files are damaged! Aborting";
 inline constexpr const char* kJoinPieceNotOpenedFormat = "File: %s could not be opened! Aborting";
@@ -105,6 +111,19 @@ inline constexpr const char* kJoinSyncFailed =
     "The joined file could not be written to the disk! The split files are kept. Aborting";
 inline constexpr const char* kJoinRenameFailedFormat =
     "The joined file could not be given its name; it is kept as %s! Aborting";
+// The same, asked in a window: Yes continues, No removes it, Cancel ends.
+inline constexpr const char* kJoinPartialQuestionFormat =
+    "File: %s holds an unfinished join of these split files.\n"
+    "Continue that join? Yes continues it, No removes it and joins afresh, Cancel stops here.";
+inline constexpr const char* kJoinPartialBusyFormat =
+    "File: %s is being written by another join of these split files right now! Wait for that join to end. "
+    "Aborting";
+inline constexpr const char* kJoinPartialLinkedFormat =
+    "File: %s has more than one name (a hard link), so the unfinished join in it is not used. Remove it to "
+    "join afresh. Aborting";
+// A failed join's bytes beside a file of the name that it left alone.
+inline constexpr const char* kJoinFailedKeptFormat =
+    "The joined bytes are kept as %s; the existing file of that name was left as it was.";
 inline constexpr const char* kJoinPartialFoundFormat =
     "File: %s holds an unfinished join of these split files. Resume that join (--resume), or delete the file "
     "to join afresh. Aborting";

@@ -286,7 +286,7 @@ JobOutcome PrepareSeal(SplitContext& c, const SplitPlan& plan, const FileInfoRec
     return seal ? JobOutcome::Succeeded : ShowJobError(c.prompter, msg::kSplitNoMemory, JobOutcome::Failed);
 }
 
-JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record) {
+JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record, WrittenFiles& written) {
     JobOutcome refusal = JobOutcome::RefusedInput;
     std::optional<SplitPlan> plan = ReadSplitPlan(c, refusal);
     if (!plan) return refusal;
@@ -304,7 +304,6 @@ JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record) {
     const bool haveSource = plan->fromStream ? c.stream->IsOpen() : plan->sourceExists;
     if (!haveSource) return ShowJobError(c.prompter, msg::kSourceNotOpened);
 
-    WrittenFiles written(c.fileEvents);
     JobOutcome destination = PrepareDestination(c, *plan, written);
     if (destination != JobOutcome::Succeeded) return destination;
     PlanChecksum(*plan);
@@ -383,8 +382,14 @@ JobOutcome RunSplit(SplitContext& c, FileInfoRecord& record) {
 
 JobOutcome SplitWorker(SplitContext& context) {
     FileInfoRecord record;
-    JobOutcome outcome = RunSplit(context, record);
+    WrittenFiles written(context.fileEvents);
+    JobOutcome outcome = RunSplit(context, record, written);
     FreeFileInfo(record);
+    // Standard input cannot be read again: the pieces of a split of it
+    // that failed can never be finished, and go. A stop is the user's own,
+    // and keeps them, as a stopped split of a file does.
+    const bool failed = outcome != JobOutcome::Succeeded && outcome != JobOutcome::Stopped;
+    if (context.stream != nullptr && failed) written.RemoveAll();
     return outcome;
 }
 

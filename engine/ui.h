@@ -22,8 +22,10 @@ enum class Answer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 enum MessageStyle : unsigned {
     kStyleOk = 0x0,
+    kStyleYesNoCancel = 0x3,
     kStyleYesNo = 0x4,
     kIconError = 0x10,
+    kIconQuestion = 0x20,
     kIconWarning = 0x30,
     kIconInformation = 0x40,
 };
@@ -40,6 +42,13 @@ public:
     virtual ~IPrompter() = default;
     // A modal message owned by the job's page; returns the button pressed.
     virtual Answer Message(const std::string& text, const std::string& caption, unsigned style) = 0;
+    // The same with a detail (a path, the system's reason) that a terminal
+    // shows on a line of its own; a window's box keeps to the text.
+    virtual Answer MessageWithDetail(const std::string& text, const std::string& detail, const std::string& caption,
+                                     unsigned style) {
+        (void)detail;
+        return Message(text, caption, style);
+    }
     // The password prompt. It applies the length rule of password_rule.h
     // itself (and stays open until the rule is met or the user cancels);
     // `password` is set only when the reply is Given.
@@ -116,5 +125,13 @@ public:
     // Continue the partial output an interrupted join of this set left,
     // rather than refuse to start while it is there.
     virtual bool ResumeJoin() = 0;
+    // When not resuming: ask whether to continue that join, start afresh
+    // (removing it) or cancel, rather than refuse. A window asks; the
+    // command line has its option.
+    virtual bool AskAboutPartial() { return false; }
+    // Whether a self-joining program counts as its set's first piece (the
+    // command line's, so that a recipient without Windows can join it);
+    // the windows keep to the record at a piece's start.
+    virtual bool TakesSelfJoiningPrograms() { return false; }
     virtual void SetFileInformation(const std::string& text) = 0;
 };

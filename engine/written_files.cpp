@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/paths.h"
+#include "platform/file_identity.h"
 #include "platform/platform.h"
 
 void WrittenFiles::AddFile(const std::string& path, const platform::FileIdentity& identity) {
@@ -22,6 +23,14 @@ void WrittenFiles::AddFolder(const std::string& folder) {
     const std::string plain = paths::WithoutTrailingSeparator(folder.empty() ? "." : folder);
     const auto same = [&](const std::string& known) { return paths::SameSpelling(known, plain); };
     if (std::none_of(m_folders.begin(), m_folders.end(), same)) m_folders.push_back(plain);
+}
+
+void WrittenFiles::RemoveAll() const {
+    for (const Entry& entry : m_files) {
+        platform::FileIdentity now;
+        if (platform::QueryFileIdentity(entry.path, now) && now == entry.identity)
+            platform::RemoveFile(entry.path, m_events);
+    }
 }
 
 bool WrittenFiles::SyncAll() const {

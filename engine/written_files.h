@@ -27,6 +27,10 @@ public:
     // caller then deletes nothing.
     bool SyncAll() const;
 
+    // Removes every file the job wrote, while its name still leads to it:
+    // what a failed job made that nothing can finish.
+    void RemoveAll() const;
+
 private:
     struct Entry {
         std::string path;

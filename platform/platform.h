@@ -19,6 +19,9 @@ using ErrorCode = unsigned long;
 // The error code of the last failed call on this thread.
 ErrorCode LastError();
 
+// The system's own words for an error code, in UTF-8, on one line.
+std::string ErrorText(ErrorCode code);
+
 // '\\' on Windows, '/' on POSIX. Naming rules that speak of "backslash"
 // mean this character.
 extern const char kPathSeparator;
@@ -153,6 +156,11 @@ bool RemoveFile(const std::string& path, IFileEvents* events = nullptr);
 // Gives `from` the name `to`, replacing a file there, in one step of the
 // file system (rename; MoveFileEx, written through). Both in one folder.
 bool RenameReplacing(const std::string& from, const std::string& to, IFileEvents* events = nullptr);
+
+// Hides the file at `path` from the usual listings, or shows it again
+// (Windows: its hidden attribute). POSIX hides names that start with a
+// dot and has nothing to set: true.
+bool SetFileHidden(const std::string& path, bool hidden);
 
 // Puts the folder's entries (names created, renamed, removed) on the disk.
 // POSIX: fsync of the folder; Windows keeps names in its journal and the

@@ -6,6 +6,7 @@
 #include "engine/join/join_output.h"
 #include "engine/join/join_stream.h"
 #include "engine/messages.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -58,6 +59,13 @@ JoinEnd FinishJoinOutput(JoinFiles& files, const FileInfoRecord& record, uint32_
         // Unnamed, unreported: the other form's pass comes first.
         files.mismatchHeld = true;
         return Ended(JobOutcome::VerifyFailed);
+    }
+    if (!end.matches && !files.toStream &&
+        platform::QueryFileKind(files.outputPath, false) != platform::FileKind::Missing) {
+        // A failed join replaces nothing.
+        platform::SetFileHidden(files.partialPath, false);
+        end.keptAsPartial = true;
+        return end;
     }
     // A stream has no name to take.
     if (!files.toStream) end.outcome = NameJoinOutput(files, keep, steps.events, end.refusal);

@@ -32,6 +32,9 @@ struct JoinEnd {
     // what went wrong.
     JobOutcome outcome = JobOutcome::Succeeded;
     bool matches = true;  // the recorded checksum matched (or none is recorded)
+    // A failed check found a file of the output's name: that file keeps its
+    // bytes, the joined ones stay (shown) under the partial name.
+    bool keptAsPartial = false;
     std::string refusal;
 };
 
@@ -40,6 +43,6 @@ struct JoinEnd {
 // of what it took, a file's by reading it back. A mismatch is held when the
 // join tries the other form next (files.holdMismatch); otherwise the
 // output takes its name, verified or not, as a join always left it, never
-// over one of `keep`.
+// over one of `keep`, and a failed one never over any file.
 JoinEnd FinishJoinOutput(JoinFiles& files, const FileInfoRecord& record, uint32_t streamCrc,
                          const std::vector<platform::FileIdentity>& keep, const JoinEndSteps& steps);

@@ -97,9 +97,15 @@ bool Kept(const std::vector<platform::FileIdentity>& keep, const platform::FileI
     return std::find(keep.begin(), keep.end(), identity) != keep.end();
 }
 
-JobOutcome NotCreated(const JoinFiles& files, std::string& refusal) {
+JobOutcome NotCreated(JoinFiles& files, std::string& refusal, const std::string& reason) {
     refusal = PathMessage(msg::kJoinOutputNotCreatedFormat, files.outputPath);
+    files.refusalDetail = PathMessage(msg::kJoinOutputNotCreatedDetailFormat, files.outputPath) + ": " + reason;
     return JobOutcome::WriteFailed;
+}
+
+// Right after the call that failed: the system says why.
+JobOutcome NotCreated(JoinFiles& files, std::string& refusal) {
+    return NotCreated(files, refusal, platform::ErrorText(platform::LastError()));
 }
 
 JobOutcome Refuse(const char* text, std::string& refusal) {
@@ -107,26 +113,95 @@ JobOutcome Refuse(const char* text, std::string& refusal) {
     return JobOutcome::RefusedInput;
 }
 
-// The partial output: a new file, or (resuming) the one left there.
-JobOutcome OpenPartial(JoinFiles& files, bool resume, std::string& refusal) {
-    switch (platform::QueryFileKind(files.partialPath, false)) {
-        case platform::FileKind::Missing:
-            if (!files.output.Open(files.partialPath, platform::OpenMode::CreateNew)) return NotCreated(files, refusal);
-            return JobOutcome::Succeeded;
-        case platform::FileKind::Regular: break;
-        case platform::FileKind::Link: return Refuse(msg::kJoinOutputIsLink, refusal);
-        default: return NotCreated(files, refusal);
+JobOutcome RefusePartial(const char* format, const JoinFiles& files, std::string& refusal) {
+    refusal = PathMessage(format, files.partialPath);
+    return JobOutcome::RefusedInput;
+}
+
+// A new partial output, locked before a byte goes in.
+JobOutcome CreatePartial(JoinFiles& files, std::string& refusal) {
+    if (!files.output.Open(files.partialPath, platform::OpenMode::CreateNew)) return NotCreated(files, refusal);
+    // Hidden as the leading dot hides it elsewhere; a file that shows is
+    // no failure.
+    platform::SetFileHidden(files.partialPath, true);
+    switch (files.lock.Acquire(files.partialPath)) {
+        case platform::FileLock::Result::Locked: break;
+        // Another join took the new file between its creation and the lock.
+        case platform::FileLock::Result::Busy:
+            files.output.Close();
+            return RefusePartial(msg::kJoinPartialBusyFormat, files, refusal);
+        case platform::FileLock::Result::Failed:
+            files.output.Close();
+            return NotCreated(files, refusal);
     }
-    if (!resume) {
-        refusal = PathMessage(msg::kJoinPartialFoundFormat, files.partialPath);
-        return JobOutcome::RefusedInput;
+    return JobOutcome::Succeeded;
+}
+
+// What to do with the partial output an earlier join left: resumed,
+// removed for a fresh start (the window's question), or refused.
+enum class LeftOver { Resume, Afresh, Cancelled, Refused };
+
+LeftOver ChooseForLeftOver(bool resume, IPrompter* ask, const JoinFiles& files) {
+    if (resume) return LeftOver::Resume;
+    if (ask == nullptr) return LeftOver::Refused;
+    switch (ask->Message(PathMessage(msg::kJoinPartialQuestionFormat, files.partialPath), msg::kQuestion,
+                         kStyleYesNoCancel | kIconQuestion)) {
+        case Answer::Yes: return LeftOver::Resume;
+        case Answer::No: return LeftOver::Afresh;
+        default: return LeftOver::Cancelled;
+    }
+}
+
+// The partial output: a new file, or (resuming) the one left there, locked
+// for the job's life. A link at its name is a stale temporary of ours: it
+// goes (its target is not touched) and a new file takes its place.
+JobOutcome OpenPartial(JoinFiles& files, bool resume, IPrompter* ask, platform::IFileEvents* events,
+                       std::string& refusal) {
+    switch (platform::QueryFileKind(files.partialPath, false)) {
+        case platform::FileKind::Missing: return CreatePartial(files, refusal);
+        case platform::FileKind::Link:
+            if (!platform::RemoveFile(files.partialPath, events)) return NotCreated(files, refusal);
+            return CreatePartial(files, refusal);
+        case platform::FileKind::Regular: break;
+        default: return NotCreated(files, refusal, "another kind of file has its partial name");
+    }
+    // Nothing is decided about a partial output that another join writes.
+    switch (files.lock.Acquire(files.partialPath)) {
+        case platform::FileLock::Result::Locked: break;
+        case platform::FileLock::Result::Busy: return RefusePartial(msg::kJoinPartialBusyFormat, files, refusal);
+        case platform::FileLock::Result::Failed: return NotCreated(files, refusal);
+    }
+    // Another name of the same file would be written through.
+    if (files.lock.LinkCount() != 1) {
+        files.lock.Release();
+        return RefusePartial(msg::kJoinPartialLinkedFormat, files, refusal);
+    }
+    switch (ChooseForLeftOver(resume, ask, files)) {
+        case LeftOver::Resume: break;
+        case LeftOver::Cancelled: files.lock.Release(); return JobOutcome::Declined;
+        case LeftOver::Refused:
+            files.lock.Release();
+            return RefusePartial(msg::kJoinPartialFoundFormat, files, refusal);
+        case LeftOver::Afresh:
+            // Let go first: a name whose file is still open elsewhere
+            // cannot be created anew on Windows.
+            files.lock.Release();
+            if (!platform::RemoveFile(files.partialPath, events)) return NotCreated(files, refusal);
+            return CreatePartial(files, refusal);
     }
     uint64_t length = 0;
+    platform::FileIdentity locked;
+    platform::FileIdentity opened;
     if (!files.output.Open(files.partialPath, platform::OpenMode::Update)) return NotCreated(files, refusal);
-    if (platform::QueryFileKind(files.output) != platform::FileKind::Regular || !files.output.QuerySize(length)) {
+    // The file opened is the file locked and checked, not one put in its
+    // place since.
+    if (platform::QueryFileKind(files.output) != platform::FileKind::Regular || !files.output.QuerySize(length) ||
+        !files.lock.QueryIdentity(locked) || !platform::QueryFileIdentity(files.output, opened) || locked != opened) {
         files.output.Close();
-        return NotCreated(files, refusal);
+        files.lock.Release();
+        return NotCreated(files, refusal, "its partial file changed while it was opened");
     }
+    platform::SetFileHidden(files.partialPath, true);
     files.partial = std::make_unique<PartialOutput>(files.output, length);
     return JobOutcome::Succeeded;
 }
@@ -145,43 +220,51 @@ std::string PartialOutputPath(const std::string& outputPath, const FileInfoRecor
     return folder.empty() ? name : paths::Join(folder, name);
 }
 
-JobOutcome CheckFinalName(const JoinFiles& files, const std::vector<platform::FileIdentity>& keep,
+JobOutcome CheckFinalName(JoinFiles& files, const std::vector<platform::FileIdentity>& keep,
                           std::string& refusal) {
     platform::FileIdentity identity;
     switch (platform::QueryFileKind(files.outputPath, false)) {
         case platform::FileKind::Missing: return JobOutcome::Succeeded;
         case platform::FileKind::Link: return Refuse(msg::kJoinOutputIsLink, refusal);
         case platform::FileKind::Regular: break;
-        default: return NotCreated(files, refusal);
+        default: return NotCreated(files, refusal, "a folder or a device has that name");
     }
     if (platform::QueryFileIdentity(files.outputPath, identity) && Kept(keep, identity))
         return Refuse(msg::kJoinOutputIsPiece, refusal);
+    // A stand-in was free when it was chosen, and takes no file's place.
+    if (!files.replaceExisting) {
+        refusal = PathMessage(msg::kJoinStandInTakenFormat, files.outputPath);
+        return JobOutcome::RefusedInput;
+    }
     return JobOutcome::Succeeded;
 }
 
 JobOutcome OpenJoinOutput(JoinFiles& files, const FileInfoRecord& record,
                           const std::vector<platform::FileIdentity>& keep, bool resume,
-                          platform::IFileEvents* events, std::string& refusal) {
+                          platform::IFileEvents* events, std::string& refusal, IPrompter* ask) {
     const JobOutcome final = CheckFinalName(files, keep, refusal);
     if (final != JobOutcome::Succeeded) return final;
     files.partialPath = PartialOutputPath(files.outputPath, record);
     files.output.ReportTo(events);
     files.partial.reset();
-    const JobOutcome opened = OpenPartial(files, resume, refusal);
+    const JobOutcome opened = OpenPartial(files, resume, ask, events, refusal);
     if (opened != JobOutcome::Succeeded) return opened;
     if (!platform::QueryFileIdentity(files.output, files.outputIdentity) || Kept(keep, files.outputIdentity)) {
         const bool kept = Kept(keep, files.outputIdentity);
         files.output.Close();
+        files.lock.Release();
         files.partial.reset();
         return kept ? Refuse(msg::kJoinOutputIsPiece, refusal) : NotCreated(files, refusal);
     }
     return JobOutcome::Succeeded;
 }
 
-JobOutcome NameJoinOutput(const JoinFiles& files, const std::vector<platform::FileIdentity>& keep,
+JobOutcome NameJoinOutput(JoinFiles& files, const std::vector<platform::FileIdentity>& keep,
                           platform::IFileEvents* events, std::string& refusal) {
     const JobOutcome final = CheckFinalName(files, keep, refusal);
     if (final != JobOutcome::Succeeded) return final;
+    // The joined file shows under its name (the attribute goes with it).
+    platform::SetFileHidden(files.partialPath, false);
     if (!platform::RenameReplacing(files.partialPath, files.outputPath, events)) {
         refusal = PathMessage(msg::kJoinRenameFailedFormat, files.partialPath);
         return JobOutcome::WriteFailed;

@@ -47,15 +47,20 @@ std::string PartialOutputPath(const std::string& outputPath, const FileInfoRecor
 
 // Opens the output of the join (or the self-joining program) of the set
 // `record` describes for files.outputPath: created afresh and exclusively
-// under its partial name, or, when `resume` is set and an earlier join left
-// one, that file as it is, to be checked against the stream
-// (files.partial); `events` hears of its writes. The joined file's name is
-// checked now and again when the partial file takes it at the end: never a
-// link, a folder or one of `keep`. Succeeded, or the outcome with
-// `refusal` the text to show.
+// under its partial name, or, when `resume` is set (or `ask` is given and
+// the user answers Yes) and an earlier join left one, that file as it is,
+// to be checked against the stream (files.partial); `events` hears of its
+// writes. The partial output is locked (files.lock) until the job ends: a
+// second join of it is refused, as is one with another name (a hard link).
+// The joined file's name is checked now and again when the partial file
+// takes it at the end: never a link, a folder or one of `keep`, and no
+// existing file when files.replaceExisting is false. Succeeded, or the
+// outcome with `refusal` the text to show (and files.refusalDetail the
+// system's reason when the output could not be created); Declined when
+// the user cancelled the question.
 JobOutcome OpenJoinOutput(JoinFiles& files, const FileInfoRecord& record,
                           const std::vector<platform::FileIdentity>& keep, bool resume,
-                          platform::IFileEvents* events, std::string& refusal);
+                          platform::IFileEvents* events, std::string& refusal, IPrompter* ask = nullptr);
 
 // The output of a pass that ended unnamed (still under its partial name),
 // opened again and emptied for another pass; what it held of a resumed
@@ -65,12 +70,12 @@ bool ReopenEmptyOutput(JoinFiles& files);
 // Whether the joined file's name may go to the partial output now: what
 // sits there is nothing, or a file that is none of `keep`. Succeeded, or
 // the outcome with `refusal` the text to show.
-JobOutcome CheckFinalName(const JoinFiles& files, const std::vector<platform::FileIdentity>& keep,
+JobOutcome CheckFinalName(JoinFiles& files, const std::vector<platform::FileIdentity>& keep,
                           std::string& refusal);
 
 // The end of every join: the partial output, closed and synced, takes the
 // joined file's name (replacing a file there in one step, never one of
 // `keep`), and the folder's new name goes to the disk. Succeeded, or the
 // outcome with `refusal` the text to show; the partial output then stays.
-JobOutcome NameJoinOutput(const JoinFiles& files, const std::vector<platform::FileIdentity>& keep,
+JobOutcome NameJoinOutput(JoinFiles& files, const std::vector<platform::FileIdentity>& keep,
                           platform::IFileEvents* events, std::string& refusal);

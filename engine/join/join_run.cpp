@@ -260,7 +260,7 @@ public:
 
     bool Running() const override { return m_context.page.Job().Running(); }
     std::optional<std::string> PieceName(int index) const override {
-        return DerivePieceName(m_files.firstPiecePath, index);
+        return PieceNameOf(m_files, index);
     }
     void ChunkRead(int, uint64_t, uint64_t setBytes, uint64_t written) override {
         m_throttle.Account(setBytes);
@@ -348,8 +348,9 @@ JobOutcome JoinWalk::EndSteps(uint32_t crc) {
     if (end.outcome == JobOutcome::Stopped || m_files.mismatchHeld) return end.outcome;
     if (end.outcome != JobOutcome::Succeeded) return ShowJobError(m_context.prompter, end.refusal, end.outcome);
     if (!end.matches) {
-        m_context.prompter.Message(m_record.encrypted ? msg::kJoinFailedEncrypted : msg::kJoinFailedPlain,
-                                   msg::kFailure, kStyleOk | kIconError);
+        std::string failure = m_record.encrypted ? msg::kJoinFailedEncrypted : msg::kJoinFailedPlain;
+        if (end.keptAsPartial) failure += "\n" + PathMessage(msg::kJoinFailedKeptFormat, m_files.partialPath);
+        m_context.prompter.Message(failure, msg::kFailure, kStyleOk | kIconError);
         return JobOutcome::VerifyFailed;
     }
     // Read only now: the box may change while the job runs. What reads a
@@ -375,7 +376,7 @@ bool JoinWalk::DeletePieces() {
     // holds nothing: it goes too, but nothing with a byte in it.
     for (int32_t i = static_cast<int32_t>(m_files.read.size()); i < m_record.pieceCount; ++i) {
         if (!Running()) return false;
-        const auto name = DerivePieceName(m_files.firstPiecePath, i);
+        const auto name = PieceNameOf(m_files, i);
         uint64_t size = 0;
         if (!name || platform::QueryFileKind(*name, false) != platform::FileKind::Regular ||
             !platform::FindFileSize(*name, size) || size != 0) {
@@ -387,6 +388,10 @@ bool JoinWalk::DeletePieces() {
 }
 
 }  // namespace
+
+std::optional<std::string> PieceNameOf(const JoinFiles& files, int index) {
+    return files.pieceName ? files.pieceName(index) : DerivePieceName(files.firstPiecePath, index);
+}
 
 JobOutcome WalkPieces(IPieceWalk& walk, IPrompter& prompter, const FileInfoRecord& record, uint32_t bufferBytes,
                       StreamDecoder& decoder, JoinFiles& files) {

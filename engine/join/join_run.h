@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/join/partial_output.h"
 #include "engine/settings.h"
 #include "platform/file_identity.h"
+#include "platform/file_lock.h"
 #include "platform/platform.h"
 
 // A piece this join opened, as it was when opened: only such files are
@@ -30,6 +32,14 @@ struct JoinFiles {
     std::string partialPath;  // the name it is written under until then
     platform::File piece;     // the first piece, just behind the record
     platform::File output;    // at partialPath; not opened when verifying
+    // Held on the partial output from its creation to the job's end: a
+    // second join of the set is refused while this one runs.
+    platform::FileLock lock;
+    // False for a stand-in name: it never takes the name of a file there.
+    bool replaceExisting = true;
+    // Why the output could not be created, in the system's words, for the
+    // front ends that show a detail line.
+    std::string refusalDetail;
     // A resumed join: what the partial output held, checked as the join goes.
     std::unique_ptr<PartialOutput> partial;
     // Bytes of the first piece that belong to the stream, from where it is
@@ -37,6 +47,10 @@ struct JoinFiles {
     uint64_t firstPieceBytes = UINT64_MAX;
     platform::FileIdentity outputIdentity;
     std::vector<ReadPiece> read;  // the first piece and every piece opened after it
+    // A self-joining program as the first piece: where its stream starts,
+    // and how its pieces are named (else they are named from the first).
+    std::optional<uint64_t> programStreamStart;
+    std::function<std::optional<std::string>(int)> pieceName;
     // Verify only: the rebuilt stream goes into a CRC-32, nothing is written.
     bool verifyOnly = false;
     // The output is a stream (standard output): written and checksummed on
@@ -48,6 +62,9 @@ struct JoinFiles {
     bool holdMismatch = false;
     bool mismatchHeld = false;
 };
+
+// Piece `index` of the set `files` reads.
+std::optional<std::string> PieceNameOf(const JoinFiles& files, int index);
 
 // What the loop leaves to the program walking the set: how pieces are named,
 // paced and reported, how errors are shown, and how the walk ends.

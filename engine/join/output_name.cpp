@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/printable.h"
 #include "common/text_rule.h"
+#include "platform/file_identity.h"
 #include "platform/platform.h"
 
 namespace {
@@ -56,7 +57,34 @@ void ApplyWindowsRules(std::string& name) {
     }
 }
 
+// "stem (n).ext": the number before the last extension, as file managers
+// number their copies; a name that starts with its only dot has no
+// extension.
+std::string Numbered(const std::string& name, unsigned n) {
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) dot = name.size();
+    return name.substr(0, dot) + " (" + std::to_string(n) + ")" + name.substr(dot);
+}
+
+std::string FreeName(const std::string& name, const NameTaken& taken) {
+    if (!taken(name)) return name;
+    // Bounded: a folder full of numbered copies is refused later, when the
+    // last one cannot be created anew.
+    for (unsigned n = 2; n < 10000; ++n) {
+        std::string numbered = Numbered(name, n);
+        if (!taken(numbered)) return numbered;
+    }
+    return Numbered(name, 10000);
+}
+
 }  // namespace
+
+NameTaken NamesTakenIn(const std::string& folder) {
+    return [folder](const std::string& name) {
+        const std::string path = folder.empty() ? name : paths::Join(folder, name);
+        return platform::QueryFileKind(path, false) != platform::FileKind::Missing;
+    };
+}
 
 NameRules SystemNameRules() { return platform::kPathSeparator == '\\' ? NameRules::Windows : NameRules::Posix; }
 
@@ -71,7 +99,7 @@ bool NoSystemCouldUse(const std::string& name) {
     return name.empty() || OnlyDots(name) || std::any_of(name.begin(), name.end(), IsControlCharacter);
 }
 
-OutputName OutputNameFor(const std::string& recorded, NameRules rules) {
+OutputName OutputNameFor(const std::string& recorded, NameRules rules, const NameTaken& taken) {
     std::string name = recorded;
     if (rules == NameRules::Posix) {
         // Only '/' separates here: "backup 12:30.tar" and "a\b" are names.
@@ -82,12 +110,16 @@ OutputName OutputNameFor(const std::string& recorded, NameRules rules) {
     }
     ReplaceEverywhereUnusable(name);
     if (name.empty()) name = kUnnamed;
-    return OutputName{name, name != recorded};
+    const bool replaced = name != recorded;
+    if (replaced && taken) name = FreeName(name, taken);
+    return OutputName{name, replaced};
 }
 
-OutputName OutputNameForStored(const std::string& stored, NameRules rules) {
+OutputName OutputNameForStored(const std::string& stored, NameRules rules, const NameTaken& taken) {
     const ReadText read = TextFromStored(stored);
     OutputName name = OutputNameFor(read.text, rules);
+    // A name the text rule could not read exactly is a stand-in as well.
     name.replaced = name.replaced || !read.exact;
+    if (name.replaced && taken) name.name = FreeName(name.name, taken);
     return name;
 }

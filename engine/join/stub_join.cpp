@@ -24,6 +24,15 @@
 
 namespace {
 
+// The file name of numbered piece `index` of a self-joining set: from the
+// recorded base name, under the join's stand-in where this system cannot
+// use it (a set made where it could).
+std::optional<std::string> StubPieceFileName(const FileInfoRecord& record, int index) {
+    const auto name = BuildPieceName(TextFromStored(FixedText(record.baseName)).text, index, true);
+    if (!name) return name;
+    return OutputNameFor(*name).name;
+}
+
 // The folder parts of a recorded path: none the join's name rule would
 // change (an empty part, dots only, a character or a device the rules
 // forbid), so that no part climbs out of a folder, names a stream or
@@ -51,13 +60,7 @@ public:
     StubJoinResult Run(const SecretString& password);
 
     bool Running() const override { return true; }
-    std::optional<std::string> PieceName(int index) const override {
-        const auto name = BuildPieceName(TextFromStored(FixedText(m_record.baseName)).text, index, true);
-        // Looked for under the join's stand-in where this system cannot
-        // use the name (a set made where it could).
-        if (!name) return name;
-        return OutputNameFor(*name).name;
-    }
+    std::optional<std::string> PieceName(int index) const override { return StubPieceFileName(m_record, index); }
     void ChunkRead(int index, uint64_t pieceBytes, uint64_t, uint64_t) override;
     void ChunkWritten(uint64_t written) override {
         if (!m_silent) m_view.SetProgressText(StubProgressText(written, m_record.originalSize));
@@ -208,6 +211,8 @@ JobOutcome Walk::End(uint32_t) {
     for (const ReadPiece& piece : m_files.read) m_keep.push_back(piece.identity);
     const JoinEnd end = FinishJoinOutput(m_files, m_record, 0, m_keep, steps);
     m_result.checksumMatches = end.matches;
+    // A failed check replaced nothing: the joined bytes are where it kept them.
+    if (end.keptAsPartial) m_result.outputPath = m_files.partialPath;
     if (end.outcome != JobOutcome::Succeeded && !m_files.mismatchHeld) return Fail(end.refusal, end.outcome);
     return end.outcome;
 }
@@ -228,6 +233,27 @@ bool StubRecordAccepted(bool readOk, const FileInfoRecord& record, uint64_t ownF
     if (FixedText(record.baseName).find_first_of("/\\") != std::string::npos) return false;
     if (!StubOutputName(record)) return false;
     return ownFileSize >= record.recordLength && ownFileSize - record.recordLength >= record.dataStart;
+}
+
+bool OpenSelfJoiningProgram(const std::string& path, platform::File& piece, FileInfoRecord& record,
+                            uint64_t& streamStart, uint64_t& streamBytes) {
+    FreeFileInfo(record);
+    InitFileInfo(record);
+    uint64_t size = 0;
+    if (!piece.Open(path, platform::OpenMode::Read) || !piece.QuerySize(size)) return false;
+    const bool read = SerializeFileInfo(nullptr, path, record, false, RecordTexts::Skip);
+    if (!StubRecordAccepted(read, record, size)) return false;
+    streamStart = record.dataStart;
+    streamBytes = size - record.recordLength - record.dataStart;
+    return piece.Seek(streamStart);
+}
+
+std::optional<std::string> SelfJoiningPieceName(const std::string& program, const FileInfoRecord& record,
+                                                int index) {
+    if (index == 0) return program;
+    const auto name = StubPieceFileName(record, index);
+    if (!name) return name;
+    return paths::Join(paths::Folder(program), *name);
 }
 
 std::optional<OutputName> StubOutputName(const FileInfoRecord& record, NameRules rules) {

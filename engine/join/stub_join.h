@@ -15,6 +15,7 @@
 #include "engine/join/output_name.h"
 #include "engine/ui.h"
 #include "platform/file_events.h"
+#include "platform/platform.h"
 
 constexpr uint32_t kStubBufferBytes = 1048576;
 
@@ -23,6 +24,19 @@ constexpr uint32_t kStubBufferBytes = 1048576;
 // form StubOutputName takes and the stream the record places in the own
 // file lies before the record.
 bool StubRecordAccepted(bool readOk, const FileInfoRecord& record, uint64_t ownFileSize);
+
+// A self-joining program taken as the first piece of its set (the
+// command line joins, verifies and describes a set by its program): its
+// record read from its end and accepted as the program itself accepts it,
+// `piece` opened and positioned where the stream starts (`streamStart`),
+// `streamBytes` of the program belonging to the stream.
+bool OpenSelfJoiningProgram(const std::string& path, platform::File& piece, FileInfoRecord& record,
+                            uint64_t& streamStart, uint64_t& streamBytes);
+
+// Piece `index` of the set whose program is `program`: the recorded base
+// name beside the program, BASE.001, ...; 0 is the program itself.
+std::optional<std::string> SelfJoiningPieceName(const std::string& program, const FileInfoRecord& record,
+                                                int index);
 
 // The file the program writes: for a bare recorded name, one in the working
 // folder; for a plain absolute path (X:\folder\name; "/folder/name" where

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -18,9 +19,17 @@
 namespace platform {
 
 const char kPathSeparator = '/';
+
+bool SetFileHidden(const std::string&, bool) { return true; }
 const bool kPathsIgnoreCase = false;
 
 ErrorCode LastError() { return static_cast<ErrorCode>(errno); }
+
+std::string ErrorText(ErrorCode code) {
+    char buffer[256] = {};
+    // The GNU form returns its text, which may not be the buffer.
+    return ::strerror_r(static_cast<int>(code), buffer, sizeof buffer);
+}
 
 PathKind QueryPathKind(const std::string& path) {
     struct stat st;

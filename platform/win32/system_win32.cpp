@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -14,6 +15,26 @@ const char kPathSeparator = '\\';
 const bool kPathsIgnoreCase = true;
 
 ErrorCode LastError() { return ::GetLastError(); }
+
+std::string ErrorText(ErrorCode code) {
+    wchar_t buffer[512] = {};
+    DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                               static_cast<DWORD>(code), 0, buffer, 512, nullptr);
+    // The system ends its texts with a line break.
+    while (n > 0 && (buffer[n - 1] == L'\r' || buffer[n - 1] == L'\n' || buffer[n - 1] == L' ')) --n;
+    if (n == 0) return "error " + std::to_string(code);
+    return Utf8FromWide(buffer, n);
+}
+
+bool SetFileHidden(const std::string& path, bool hidden) {
+    const std::wstring wide = WideFromUtf8(path);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    DWORD wanted = hidden ? (attributes | FILE_ATTRIBUTE_HIDDEN) : (attributes & ~DWORD{FILE_ATTRIBUTE_HIDDEN});
+    // A file with no other attribute is "normal", which the call wants said.
+    if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
+    return wanted == attributes || ::SetFileAttributesW(wide.c_str(), wanted) != 0;
+}
 
 PathKind QueryPathKind(const std::string& path) {
     DWORD attributes = ::GetFileAttributesW(WideFromUtf8(path).c_str());

@@ -143,6 +143,22 @@ TEST_F(KelmoraPipes, FailuresOnStandardOutput) {
     EXPECT_EQ(ReadWholeFile(F("again/S_x.002")), last);
 }
 
+// Standard input cannot be read twice: a split of it that fails leaves no
+// piece behind, whether it failed at its first read or at its third piece;
+// what was there before stays.
+TEST_F(KelmoraPipes, AFailedSplitOfStandardInputRemovesItsPieces) {
+    const ProgramResult unreadable = Shell("\"$K\" split - --name d.bin --size 100K --dest set --yes < photos");
+    EXPECT_EQ(unreadable.status, 1);
+    EXPECT_EQ(unreadable.err, "Error: Could not read from the source file! Aborting\n");
+    EXPECT_TRUE(Listing("set").empty());
+
+    MakeSource("d.bin", 500000, 6);
+    std::filesystem::create_directories(F("cut/S_d.002"));
+    const ProgramResult cut = Shell("\"$K\" split - --name d.bin --size 100K --dest cut --yes < d.bin");
+    EXPECT_EQ(cut.status, 1) << cut.err;
+    EXPECT_EQ(Listing("cut"), std::vector<std::string>{"S_d.002"});
+}
+
 // Progress is drawn on the terminal, never into the data.
 TEST_F(KelmoraPipes, ProgressStaysOnTheTerminal) {
     const std::vector<uint8_t> data = MakeSource("x.bin", 6 * kMiB, 6);

@@ -164,6 +164,52 @@ INSTANTIATE_TEST_SUITE_P(
                     InfoFailure{"renamed.bin", "kelmora: 'renamed.bin' is not named like a first piece"},
                     InfoFailure{"missing.000", "Error: Source files not found! Aborting\n"}));
 
+// A self-joining set is taken by its program by every command, so that a
+// recipient without Windows can look at it, check it and join it.
+struct ProgramSetCase {
+    const char* name;
+    std::vector<std::string> options;  // of the split, besides --sfx
+    const char* info;                  // the last three lines of info
+};
+
+class SelfJoiningSetByItsProgram : public Kelmora, public testing::WithParamInterface<ProgramSetCase> {};
+
+TEST_P(SelfJoiningSetByItsProgram, InfoVerifyAndJoin) {
+    const std::vector<uint8_t> source = MakeSource("x.bin", 2500000, 8);
+    WriteText("pw", "sesame\n");
+    std::vector<std::string> split = {"split", "x.bin", "--size", "1M", "--sfx", "--dest", "set", "--yes"};
+    split.insert(split.end(), GetParam().options.begin(), GetParam().options.end());
+    ASSERT_EQ(Run(split).status, 0);
+    const std::vector<std::string> pw = {"--password-file", "pw"};
+
+    const ProgramResult info = Run({"info", "set/S_x.exe"});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.out, std::string("Base filename:\t\tS_x\nOutput filename:\tx.bin\nTotal size:\t\t2 MBs\n") +
+                            GetParam().info);
+    std::vector<std::string> verify = {"verify", "set/S_x.exe"};
+    verify.insert(verify.end(), pw.begin(), pw.end());
+    const ProgramResult verified = Run(verify);
+    EXPECT_EQ(verified.status, 0) << verified.err;
+    EXPECT_EQ(verified.out, "Success: Set verified\n");
+    std::vector<std::string> join = {"join", "set/S_x.exe", "--dest", "out", "--yes", "--delete-pieces"};
+    join.insert(join.end(), pw.begin(), pw.end());
+    const ProgramResult joined = Run(join);
+    EXPECT_EQ(joined.status, 0) << joined.err;
+    EXPECT_EQ(joined.out, "Success: Files joined\n");
+    ExpectSame("out/x.bin", source);
+    EXPECT_TRUE(Listing("set").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SelfJoiningSetByItsProgram,
+    testing::Values(ProgramSetCase{"Plain", {}, "Encrypted?\t\tNo\nCompressed?\t\tNo\nCRC check?\t\tYes\n"},
+                    ProgramSetCase{"CompressedSimpleCipher",
+                                   {"--compress", "--encrypt", "--cipher", "simple", "--password-file", "pw"},
+                                   "Encrypted?\t\tYes\nCompressed?\t\tYes\nCRC check?\t\tYes\n"},
+                    ProgramSetCase{"Strong", {"--encrypt", "--password-file", "pw"},
+                                   "Encrypted?\t\tYes\nCompressed?\t\tNo\nCRC check?\t\tYes (authenticated)\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Kelmora, JoinKeepsOrDeletesThePieces) {
     std::vector<uint8_t> source = MakeSource("x.bin", 3000000);
     ASSERT_EQ(Run({"split", "x.bin", "--dest", "set", "--yes"}).status, 0);

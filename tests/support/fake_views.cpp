@@ -3,7 +3,7 @@
 Answer FakePrompter::Message(const std::string& text, const std::string& caption, unsigned style) {
     RecordedMessage m{text, caption, style, Answer::Ok};
     if (onMessage) onMessage(m);
-    if ((style & 0xF) == kStyleYesNo) {
+    if ((style & 0xF) == kStyleYesNo || (style & 0xF) == kStyleYesNoCancel) {
         m.answer = Answer::No;
         if (!answers.empty()) {
             m.answer = answers.front();

@@ -145,6 +145,8 @@ public:
     std::string fileInformation;
     int fileInformationWrites = 0;
     bool resume = false;
+    bool askAboutPartial = false;
+    bool takesPrograms = false;
 
     JobState& Job() override { return job; }
     void FocusField(Field f) override { focused.push_back(f); }
@@ -152,5 +154,7 @@ public:
     std::string SourcePath() override { return source; }
     std::string DestinationFolder() override { return destination; }
     bool ResumeJoin() override { return resume; }
+    bool AskAboutPartial() override { return askAboutPartial; }
+    bool TakesSelfJoiningPrograms() override { return takesPrograms; }
     void SetFileInformation(const std::string& t) override { fileInformation = t; ++fileInformationWrites; }
 };

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 
+#include "engine/job_report.h"
 #include "tests/engine/join/join_fixture.h"
 #include "tests/support/platform_seams.h"
 
@@ -67,11 +68,18 @@ TEST_F(JoinTest, EmptyOriginalGivesEmptyOutputAndComparesTheEmptyChecksum) {
         if (recorded == 0) {
             ASSERT_EQ(Join(), JobOutcome::Succeeded);
             ExpectJoined();
+            EXPECT_TRUE(ReadWholeFile(Output()).empty());
         } else {
+            // The failed join's empty file stays beside the one it found.
             ASSERT_EQ(Join(), JobOutcome::VerifyFailed);
-            ExpectMessages({{msg::kJoinFailedPlain, msg::kFailure, kStyleOk | kIconError}});
+            const std::string partial = Partial();
+            ASSERT_FALSE(partial.empty());
+            ExpectMessages({{std::string(msg::kJoinFailedPlain) + "\n" + PathMessage(msg::kJoinFailedKeptFormat, partial),
+                             msg::kFailure, kStyleOk | kIconError}});
+            EXPECT_EQ(ReadWholeFile(Output()), SampleBytes(100, 1));
+            EXPECT_TRUE(ReadWholeFile(partial).empty());
+            platform::RemoveFile(partial);
         }
-        EXPECT_TRUE(ReadWholeFile(Output()).empty());
     }
 }
 

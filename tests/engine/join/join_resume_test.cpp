@@ -123,35 +123,6 @@ INSTANTIATE_TEST_SUITE_P(Table, JoinResume, ::testing::Combine(::testing::Values
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
 
-// A stop leaves the partial output; the next join of the set refuses to
-// start over it, naming it, until asked to resume.
-TEST_F(JoinTest, APartialOutputIsReportedUnlessResumed) {
-    PieceSetPlan plan;
-    plan.data = SampleBytes(900000, 52);
-    plan.pieceBytes = 400000;
-    plan.crc = true;
-    Write(plan);
-    StopAtProgress stopper(page.job, 409600);
-    ASSERT_EQ(Join(stopper), JobOutcome::Stopped);
-    const std::string partial = Partial();
-    ASSERT_FALSE(partial.empty());
-    const std::vector<uint8_t> before = ReadWholeFile(partial);
-    ASSERT_FALSE(before.empty());
-
-    prompter.messages.clear();
-    EXPECT_EQ(Join(), JobOutcome::RefusedInput);
-    ExpectError(PathMessage(msg::kJoinPartialFoundFormat, partial));
-    EXPECT_EQ(ReadWholeFile(partial), before);
-    EXPECT_FALSE(Exists(Output()));
-
-    prompter.messages.clear();
-    page.resume = true;
-    ASSERT_EQ(Join(), JobOutcome::Succeeded);
-    ExpectJoined();
-    EXPECT_EQ(ReadWholeFile(Output()), plan.data);
-    EXPECT_TRUE(Partial().empty());
-}
-
 // The joined file's name keeps what it held until the very end, and a
 // partial output of another set is no business of this join.
 TEST_F(JoinTest, TheOldFileStaysUntilTheNewOneIsComplete) {

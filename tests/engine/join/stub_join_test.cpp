@@ -280,8 +280,34 @@ TEST_F(StubJoinTest, HugeClaimedCountIsNoLoopBound) {
     EXPECT_EQ(Output(), plan.data);
 }
 
+// A failed check over a file of the output's name (the record allows
+// replacing it) leaves that file as it was: the joined bytes stay under
+// the partial name, which the result names for the window.
+TEST_F(StubJoinTest, AFailedCheckReplacesNoFile) {
+    plan.data = SampleBytes(1500000, 13);
+    plan.encrypted = true;
+    plan.password = "right";
+    plan.crc = true;
+    sfx.overwrite = true;
+    const PieceSet set = Write();
+    const std::vector<uint8_t> good = SampleBytes(700, 14);
+    WriteWholeFile(dir.File(plan.originalName), good);
+    const StubJoinResult result = Join(set, "wrong");
+    EXPECT_EQ(result.outcome, JobOutcome::Succeeded);
+    EXPECT_FALSE(result.checksumMatches);
+    EXPECT_EQ(Output(), good);
+    ASSERT_FALSE(Partial().empty());
+    EXPECT_EQ(std::filesystem::u8path(result.outputPath).filename(), std::filesystem::u8path(Partial()).filename());
+    EXPECT_EQ(ReadWholeFile(Partial()).size(), plan.data.size());
+
+    // The right password then replaces it, as the record allows.
+    EXPECT_TRUE(Join(set, "right").checksumMatches);
+    EXPECT_EQ(Output(), plan.data);
+}
+
 // The output is checked before it takes its name, and takes it even when
-// the check fails (as a join leaves it); the window only reports.
+// the check fails (as a join leaves it) where no file had that name; the
+// window only reports.
 TEST_F(StubJoinTest, VerifiedBeforeItIsNamed) {
     plan.data = SampleBytes(1500000, 12);
     plan.encrypted = true;

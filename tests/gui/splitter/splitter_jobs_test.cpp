@@ -500,6 +500,55 @@ Scenario QuitWhileRunning(const char* name, bool join, std::vector<int> answers,
     return s;
 }
 
+// A join aborted at a missing piece leaves its partial output, hidden;
+// the next join of the set asks what to do with it: Yes continues it, No
+// removes it and joins afresh, Cancel leaves it. No text names an option.
+Scenario UnfinishedJoin(const char* name, int answer) {
+    Scenario s(name);
+    s.prepare = [](Trial& run) {
+        EncryptedSet("pw")(run);
+        run.names["{aside}"] = run.dir.File("set.001.aside");
+        ASSERT_TRUE(::MoveFileA(run.Name("second").c_str(), run.Name("aside").c_str()));
+    };
+    const Step missing = Box("Error", "File: {second} not found, please enter disk having this file", Icon::None,
+                             kJobMs, IDNO, {IDYES, IDNO});
+    const Step findPartial = Do([](Trial& run) {
+        const std::vector<std::string> files = splitter::FilesIn(run.Name("out"));
+        ASSERT_EQ(files.size(), 1u);
+        ASSERT_EQ(files[0].rfind(".data.bin.", 0), 0u) << files[0];
+        run.names["{partial}"] = run.Name("out") + "\\" + files[0];
+        const DWORD attributes = ::GetFileAttributesA(run.Name("partial").c_str());
+        EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN)) << attributes;
+        ASSERT_TRUE(::MoveFileA(run.Name("aside").c_str(), run.Name("second").c_str()));
+    });
+    s.steps = {Start()};
+    Append(s.steps, StartJoin("{first}", "{out}"));
+    Append(s.steps, {Password("pw"), missing, Box("Warning", "Aborted", Icon::Warning), findPartial,
+                     Reads(On::Join, IDC_JOIN_BUTTON, "&Join"), Press(On::Join, IDC_JOIN_BUTTON), Password("pw"),
+                     Box("Question",
+                         "File: {partial} holds an unfinished join of these split files.\nContinue that join? Yes "
+                         "continues it, No removes it and joins afresh, Cancel stops here.",
+                         Icon::Question, kJobMs, answer, {IDCANCEL, IDYES, IDNO})});
+    if (answer == IDCANCEL) {
+        Append(s.steps, {Reads(On::Join, IDC_JOIN_BUTTON, "&Join"), Windows(1), Quit()});
+    } else {
+        Append(s.steps, {Joined(), Quit()});
+    }
+    s.check = [answer](Trial& run) {
+        const std::string joined = run.Name("out") + "\\data.bin";
+        if (answer == IDCANCEL) {
+            EXPECT_EQ(::GetFileAttributesA(joined.c_str()), INVALID_FILE_ATTRIBUTES);
+            EXPECT_NE(::GetFileAttributesA(run.Name("partial").c_str()), INVALID_FILE_ATTRIBUTES);
+            return;
+        }
+        EXPECT_TRUE(splitter::SameBytes(run.Name("source"), joined));
+        EXPECT_EQ(splitter::FilesIn(run.Name("out")), std::vector<std::string>{"data.bin"});
+        // The joined file shows; only its partial name was hidden.
+        EXPECT_EQ(::GetFileAttributesA(joined.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    };
+    return s;
+}
+
 std::vector<Scenario> Scenarios() {
     std::vector<Scenario> all;
     for (const SplitCase& c : kSplitCases) all.push_back(SplitAndJoin(c));
@@ -607,6 +656,9 @@ std::vector<Scenario> Scenarios() {
         };
         all.push_back(s);
     }
+    all.push_back(UnfinishedJoin("UnfinishedJoinYesContinues", IDYES));
+    all.push_back(UnfinishedJoin("UnfinishedJoinNoStartsAfresh", IDNO));
+    all.push_back(UnfinishedJoin("UnfinishedJoinCancelLeavesIt", IDCANCEL));
     all.push_back(QuitWhileRunning("QuitDuringSplitNo", false, {IDNO}, false));
     all.push_back(QuitWhileRunning("QuitDuringSplitNoThenYes", false, {IDNO, IDYES}, true));
     all.push_back(QuitWhileRunning("QuitDuringJoinNo", true, {IDNO}, false));

@@ -195,6 +195,33 @@ void Jobs(const TempDir& dir) {
     program.Quit();
 }
 
+// A join aborted at a missing piece, then joined again: the question
+// about the unfinished join it left.
+void UnfinishedJoin(const TempDir& dir) {
+    PieceSetPlan plan;
+    plan.data = SampleBytes(900000, 5);
+    plan.pieceBytes = 400000;
+    plan.crc = true;
+    const std::string folder = dir.File("unfinished");
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    const PieceSet set = WritePieceSet(folder, plan);
+    const std::string aside = set.pieces[1] + ".aside";
+    ::MoveFileA(set.pieces[1].c_str(), aside.c_str());
+    Program program;
+    if (!program.Start("", dir.Path())) return;
+    program.ShowPage(1);
+    SetItemText(program.Join(), IDC_SOURCE, set.First());
+    SetItemText(program.Join(), IDC_DESTINATION, folder);
+    guidriver::PressButton(program.Join(), IDC_JOIN_BUTTON);
+    SaveBox(program, "box-question-missing-piece", "Error", IDNO);
+    SaveBox(program, "box-warning-aborted", "Warning", IDOK);
+    ::MoveFileA(aside.c_str(), set.pieces[1].c_str());
+    program.WaitForText(program.Join(), IDC_JOIN_BUTTON, "&Join", splitter::kWaitMs);
+    guidriver::PressButton(program.Join(), IDC_JOIN_BUTTON);
+    SaveBox(program, "box-question-unfinished-join", "Question", IDCANCEL);
+    program.Quit();
+}
+
 void QuitQuestion(const TempDir& dir) {
     const std::string large = dir.File("large.bin");
     HANDLE file = ::CreateFileA(large.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -231,6 +258,7 @@ int main(int argc, char** argv) {
     TempDir dir;
     MainWindowAndPages(dir);
     Jobs(dir);
+    UnfinishedJoin(dir);
     QuitQuestion(dir);
     return 0;
 }
