@@ -95,9 +95,15 @@ void BenchCrc(const std::vector<uint8_t>& buffer) {
         {"Crc32UpdateSlicing16", [&] { return ~Crc32UpdateSlicing16(0xFFFFFFFF, p, n); }},
     };
     if (Crc32HaveClmul()) entries.push_back({"Crc32UpdateClmul", [&] { return ~Crc32UpdateClmul(0xFFFFFFFF, p, n); }});
+    if (Crc32HaveVpclmul256())
+        entries.push_back({"Crc32UpdateVpclmul256", [&] { return ~Crc32UpdateVpclmul256(0xFFFFFFFF, p, n); }});
+    if (Crc32HaveVpclmul512())
+        entries.push_back({"Crc32UpdateVpclmul512", [&] { return ~Crc32UpdateVpclmul512(0xFFFFFFFF, p, n); }});
     entries.push_back({"Crc32Update", [&] { return ~Crc32Update(0xFFFFFFFF, p, n); }});
 
-    std::printf("CRC-32 over %zu MiB (PCLMULQDQ %s)\n", n >> 20, Crc32HaveClmul() ? "available" : "not available");
+    std::printf("CRC-32 over %zu MiB (PCLMULQDQ %s, VPCLMULQDQ 256-bit %s, 512-bit %s)\n", n >> 20,
+                Crc32HaveClmul() ? "available" : "not available", Crc32HaveVpclmul256() ? "available" : "not available",
+                Crc32HaveVpclmul512() ? "available" : "not available");
     std::printf("  %-22s %8s %10s  %s\n", "method", "GB/s", "vs zlib", "checksum");
     double zlibRate = 0;
     for (const Entry& e : entries) {

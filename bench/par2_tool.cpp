@@ -2,6 +2,7 @@
 // over the same files:
 //   par2_tool create BASE SLICE_BYTES COUNT FILE...
 //   par2_tool repair FOLDER FILE...   (the files a set in FOLDER protects)
+// KMR_PAR2_THREADS=N in the environment sets the threads (default: one a core).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,13 +15,15 @@
 
 int main(int argc, char** argv) {
     using namespace par2;
+    CoderLimits limits;
+    if (const char* threads = std::getenv("KMR_PAR2_THREADS")) limits.threads = static_cast<unsigned>(std::strtoul(threads, nullptr, 10));
     if (argc >= 5 && std::string(argv[1]) == "create") {
         CreateRequest request;
         request.basePath = argv[2];
         request.sliceSize = std::strtoull(argv[3], nullptr, 10);
         request.recoveryCount = static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10));
         for (int i = 5; i < argc; ++i) request.paths.push_back(argv[i]);
-        const CreateResult result = CreateRecoveryFiles(request, {}, nullptr);
+        const CreateResult result = CreateRecoveryFiles(request, limits, nullptr);
         return result.status == CreateStatus::Done ? 0 : 1;
     }
     if (argc >= 3 && std::string(argv[1]) == "repair") {
@@ -34,10 +37,10 @@ int main(int argc, char** argv) {
         std::vector<std::string> paths;
         for (const ProtectedFile& file : sets[0].files) paths.push_back(folder + "/" + file.name);
         bool stopped = false;
-        const SetCheck check = CheckSet(sets[0], paths, {}, nullptr, stopped);
+        const SetCheck check = CheckSet(sets[0], paths, limits, nullptr, stopped);
         if (check.AllGood()) return 0;
         if (!check.Repairable()) return 3;
-        return RepairSet(sets[0], paths, check, {}, nullptr).status == RepairStatus::Done ? 0 : 1;
+        return RepairSet(sets[0], paths, check, limits, nullptr).status == RepairStatus::Done ? 0 : 1;
     }
     std::fprintf(stderr, "usage: par2_tool create BASE SLICE_BYTES COUNT FILE... | repair FOLDER\n");
     return 2;

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Measures kelmora's split and join against the usual tools on one machine,
 # in one run, and prints the ratios. Run by hand:
-#   bench/split_join.sh [SIZE_MIB]          warm cache: the fastest of three runs counts
+#   bench/split_join.sh [SIZE_MIB]          warm cache: first the targets' table, each
+#                                           pair taking turns (the fastest of ROUNDS runs
+#                                           each; the cold read side, as root only: the
+#                                           median, the cache dropped before every run),
+#                                           then the other rows, the fastest of three runs
 #   bench/split_join.sh --cold [SIZE_MIB]   the page cache dropped before every run (root
 #                                           only; says so otherwise): the median of ROUNDS
 #                                           runs (5) of the plain split and join, the join's
@@ -119,6 +123,59 @@ if [ "$cold" = 1 ]; then
   exit 0
 fi
 
+# The targets, each kelmora's run against its peer's, taking turns.
+printf 'a long pass phrase\n' > "$work/pw"
+head -c 1 "$src" > "$work/one.bin"
+mkdir -p "$work/plain" "$work/packed"
+"$kelmora" split "$src" --size 100M --no-crc --dest "$work/plain" --base s >/dev/null
+"$kelmora" split "$src" --size 100M --no-crc --compress --dest "$work/packed" --base s >/dev/null
+split_to_out="'$kelmora' split '$src' --size 100M --dest '$work/out' --base s"
+join_packed="'$kelmora' join '$work/packed/s.000' --dest '$work/out'"
+strong="--encrypt --cipher strong --password-file '$work/pw'"
+read -r p_ks p_gnu < <(fastest_in_turns "$split_to_out --no-crc" "split -b 100M '$src' '$work/out/x.'")
+read -r p_kd p_kp < <(fastest_in_turns "$split_to_out" "$split_to_out --no-crc")
+read -r p_kc p_zstd < <(fastest_in_turns "$split_to_out --no-crc --compress" "zstd -q -1 -T0 -c '$src' > '$work/out/s.zst'")
+read -r p_kjp p_kj < <(fastest_in_turns "$join_packed" "'$kelmora' join '$work/plain/s.000' --dest '$work/out'")
+read -r p_kjp1 p_kjpn < <(fastest_in_turns "$join_packed --threads 1" "$join_packed")
+read -r p_ss p_ps < <(fastest_in_turns "$split_to_out --no-crc $strong" "$split_to_out --no-crc")
+read -r p_s1 p_p1 < <(fastest_in_turns "'$kelmora' split '$work/one.bin' --size 100M --no-crc --dest '$work/out' --base s $strong" \
+                                       "'$kelmora' split '$work/one.bin' --size 100M --no-crc --dest '$work/out' --base s")
+p_kdf=$(echo "$p_s1 - $p_p1" | bc -l)
+cold_row=""
+if [ -w /proc/sys/vm/drop_caches ] && (echo 3 > /proc/sys/vm/drop_caches) 2>/dev/null; then
+  # Cold: the median of the runs, each after the cache was dropped.
+  declare -a c_kj c_cat
+  can_drop=1
+  for ((i = 0; i < rounds; i++)); do
+    read -r dt _ < <(one_run sh -c "'$kelmora' join '$work/plain/s.000' --stdout > /dev/null"); c_kj+=("$dt")
+    read -r dt _ < <(one_run sh -c "cat '$work'/plain/s.* > /dev/null"); c_cat+=("$dt")
+  done
+  can_drop=0
+  p_cj=$(printf '%s\n' "${c_kj[@]}" | sort -n | sed -n "$(( (rounds + 1) / 2 ))p")
+  p_ccat=$(printf '%s\n' "${c_cat[@]}" | sort -n | sed -n "$(( (rounds + 1) / 2 ))p")
+else
+  cold_row="cannot drop the page cache here (needs root and a writable /proc/sys/vm/drop_caches): cold row skipped"
+fi
+# table WORK KELMORA PEER RATIO TARGET
+table() { printf '%-58s %8s %8s %8s  %s\n' "$1" "$2" "$3" "$4" "$5"; }
+div() { printf '%.2fx' "$(echo "$1 / $2" | bc -l)"; }
+s3() { printf '%.3f' "$1"; }
+echo "targets (fastest of $rounds runs each, taking turns; seconds):"
+table "work, $size_mib MiB" "kelmora" "peer" "ratio" "target"
+table "plain split: GNU split -b 100M / kelmora --no-crc" "$(s3 "$p_ks")" "$(s3 "$p_gnu")" "$(div "$p_gnu" "$p_ks")" ">= 1.3"
+table "default split (checksum on) / --no-crc" "$(s3 "$p_kd")" "$(s3 "$p_kp")" "$(div "$p_kd" "$p_kp")" "<= 1.05"
+table "compressed split: zstd -1 -T0 / kelmora, all cores" "$(s3 "$p_kc")" "$(s3 "$p_zstd")" "$(div "$p_zstd" "$p_kc")" ">= 1.2"
+table "compressed join / plain join" "$(s3 "$p_kjp")" "$(s3 "$p_kj")" "$(div "$p_kjp" "$p_kj")" "<= 1.1"
+table "compressed join, 1 thread / all cores" "$(s3 "$p_kjp1")" "$(s3 "$p_kjpn")" "$(div "$p_kjp1" "$p_kjpn")" ">= 4"
+if [ -z "$cold_row" ]; then
+  table "cold read side: join --stdout / cat, > /dev/null (median)" "$(s3 "$p_cj")" "$(s3 "$p_ccat")" "$(div "$p_cj" "$p_ccat")" "<= 1.1"
+else
+  echo "  $cold_row"
+fi
+table "strong split / plain split, less the key derivation" "$(s3 "$p_ss")" "$(s3 "$p_ps")" \
+  "$(div "$(echo "$p_ss - $p_kdf" | bc -l)" "$p_ps")" "<= 1.3 (key derivation $(s3 "$p_kdf") s)"
+echo
+
 read -r t_gnu m_gnu < <(best_of split -b 100M "$src" "$work/out/x.")
 read -r t_gnus m_gnus < <(best_of sh -c "split -b 100M '$src' '$work/out/x.' && sync '$work'/out/x.* '$work/out'")
 read -r t_ks m_ks < <(best_of "$kelmora" split "$src" --size 100M --no-crc --dest "$work/out" --base s)
@@ -129,10 +186,8 @@ read -r t_kc1 m_kc1 < <(best_of "$kelmora" split "$src" --size 100M --no-crc --c
 read -r t_zstd m_zstd < <(best_of sh -c "zstd -q -1 -T0 -c '$src' > '$work/out/s.zst'")
 
 # Sets to join, made once.
-mkdir -p "$work/plain" "$work/crc" "$work/packed" "$work/packedcrc"
-"$kelmora" split "$src" --size 100M --no-crc --dest "$work/plain" --base s >/dev/null
+mkdir -p "$work/crc" "$work/packedcrc"
 "$kelmora" split "$src" --size 100M --crc --dest "$work/crc" --base s >/dev/null
-"$kelmora" split "$src" --size 100M --no-crc --compress --dest "$work/packed" --base s >/dev/null
 "$kelmora" split "$src" --size 100M --crc --compress --dest "$work/packedcrc" --base s >/dev/null
 lzop -1 -c "$src" > "$work/sample.lzo"
 read -r t_cat m_cat < <(best_of sh -c "cat '$work'/plain/s.* > '$work/out/sample.bin'")

@@ -2,7 +2,6 @@
 
 #include "common/code_page.h"
 #include "common/paths.h"
-#include "engine/recovery_data.h"
 #include "engine/split_job.h"
 #include "engine/worker_pool.h"
 #include "platform/platform.h"

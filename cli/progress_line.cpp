@@ -1,5 +1,7 @@
 #include "cli/progress_line.h"
 
+#include <chrono>
+
 #include "engine/messages.h"
 
 namespace {
@@ -7,11 +9,23 @@ namespace {
 constexpr int kDefaultColumns = 80;
 // Room for the longest status text a job writes, so that the bar keeps its
 // width while the texts change: "Elapsed: 00:00:00  Remaining: 00:00:00
-// 99999MB/99999MB".
-constexpr size_t kStatusRoom = 55;
+// 99999MB/99999MB  9999.9MB/s".
+constexpr size_t kStatusRoom = 66;
 constexpr size_t kPercentRoom = 9;  // "] 100%  " and the opening "["
-constexpr size_t kMinBarCells = 10;
+constexpr size_t kMinBarCells = 5;
 constexpr size_t kMaxBarCells = 30;
+constexpr double kMiB = 1048576.0;
+constexpr double kRateAfterSeconds = 0.5;
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// "12.3MB/s", megabytes of 1,048,576 bytes as in the status texts.
+std::string RateText(double bytesPerSecond) {
+    const auto tenths = static_cast<uint64_t>(bytesPerSecond / kMiB * 10 + 0.5);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "MB/s";
+}
 
 }  // namespace
 
@@ -30,16 +44,25 @@ std::string ExpandTabs(const std::string& text) {
     return out;
 }
 
-ProgressLine::ProgressLine(std::ostream& err, bool enabled, int columns)
+ProgressLine::ProgressLine(std::ostream& err, bool enabled, int columns, Clock clock)
     : m_err(err), m_enabled(enabled),
-      m_width(static_cast<size_t>((columns > 1 ? columns : kDefaultColumns) - 1)) {
+      m_width(static_cast<size_t>((columns > 1 ? columns : kDefaultColumns) - 1)),
+      m_clock(clock ? std::move(clock) : Clock(SteadySeconds)) {
     size_t room = m_width > kPercentRoom + kStatusRoom ? m_width - kPercentRoom - kStatusRoom : 0;
     m_barCells = room < kMinBarCells ? kMinBarCells : room > kMaxBarCells ? kMaxBarCells : room;
 }
 
 void ProgressLine::SetRange(uint32_t upper) {
     m_upper = upper;
+    m_start = m_clock();
+    m_done = 0;
+    m_haveBytes = false;
     Draw();
+}
+
+void ProgressLine::SetBytes(uint64_t done, uint64_t) {
+    m_done = done;
+    m_haveBytes = true;
 }
 
 void ProgressLine::SetPosition(uint32_t position) {
@@ -49,6 +72,13 @@ void ProgressLine::SetPosition(uint32_t position) {
 
 void ProgressLine::SetStatus(const std::string& text) {
     m_status = ExpandTabs(text);
+    // Only a report of the bytes goes with a rate (not "Verifying..." after
+    // it); taken with its text, which changes once a second, and not in the
+    // first moments, when one buffer more or less would swing it.
+    const double elapsed = m_clock() - m_start;
+    if (m_haveBytes && m_done > 0 && elapsed >= kRateAfterSeconds && text != msg::kStatusComplete)
+        m_status += "  " + RateText(static_cast<double>(m_done) / elapsed);
+    m_haveBytes = false;
     Draw();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -11,11 +12,17 @@
 
 class ProgressLine : public IProgressView {
 public:
-    ProgressLine(std::ostream& err, bool enabled, int columns);
+    // Seconds on a steady clock; tests give their own.
+    using Clock = std::function<double()>;
+    ProgressLine(std::ostream& err, bool enabled, int columns, Clock clock = {});
 
+    // A new job's bar: its clock for the rate starts here.
     void SetRange(uint32_t upper) override;
     void SetPosition(uint32_t position) override;
+    // A job's status text, with the rate so far behind it once bytes have
+    // been reported.
     void SetStatus(const std::string& text) override;
+    void SetBytes(uint64_t done, uint64_t total) override;
 
     // Ends a line being shown, so that other output starts on its own line.
     void Break();
@@ -32,6 +39,10 @@ private:
     uint32_t m_upper = 0;
     uint32_t m_position = 0;
     std::string m_status;
+    Clock m_clock;
+    double m_start = 0;
+    uint64_t m_done = 0;
+    bool m_haveBytes = false;  // since the last status text
     std::string m_drawn;  // what the open line shows
     bool m_open = false;
 };

@@ -59,12 +59,14 @@ const char kVerifyIntro[] =
     "missing piece, a checksum that differs (a damaged piece or a wrong password).\n"
     "A set without a recorded checksum is still read to its end, and the result\n"
     "says that no checksum was recorded (exit status 5). With PAR2 recovery data\n"
-    "beside the set, each piece is checked against them instead (good, damaged,\n"
-    "missing), and the result says whether the set can be repaired.\n";
+    "beside the set, each piece is also checked against them (good, damaged,\n"
+    "missing) and the result says whether the set can be repaired; \"Set\n"
+    "verified\" is still the set's own verdict.\n";
 const char kRepairIntro[] =
-    "Rebuilds the missing or damaged pieces of a set from its PAR2 recovery files,\n"
-    "without joining. A piece is replaced only when it was found bad and its\n"
-    "rebuilt bytes match the recovery data.\n";
+    "Rebuilds the missing pieces of a set from its PAR2 recovery files, and those\n"
+    "they call damaged when the set fails its own checks, without joining; then\n"
+    "names what it rebuilt. Recovery files that disagree with a set that holds\n"
+    "rewrite nothing.\n";
 const char kInfoIntro[] = "Shows what the set whose first piece is FIRST_PIECE holds.\n";
 
 const char kExitStatus[] =

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/platform.h"
 
 // Reflected polynomial, and the register's start value and final XOR.
 constexpr uint32_t kCrc32Polynomial = 0xEDB88320;
@@ -17,7 +16,6 @@ constexpr uint32_t kCrc32Initial = 0xFFFFFFFF;
 constexpr unsigned long kCrcStatusFault = 23;
 constexpr unsigned long kCrcStatusSize = 24;
 
-constexpr size_t kCrcMappedViewBytes = 10485760;  // 10 MiB
 constexpr size_t kCrcReadBlockBytes = 65536;
 // Threads the jobs give a whole-file checksum: enough to read a cached file
 // at memory speed, few enough to leave the machine to others.
@@ -37,37 +35,29 @@ uint32_t Crc32UpdateTable(uint32_t crc, const void* data, size_t n);      // one
 uint32_t Crc32UpdateSlicing16(uint32_t crc, const void* data, size_t n);
 bool Crc32HaveClmul();
 uint32_t Crc32UpdateClmul(uint32_t crc, const void* data, size_t n);     // only if Crc32HaveClmul()
+// The same folding over 256-bit and 512-bit registers (VPCLMULQDQ with AVX2,
+// and with AVX-512), each only where the processor and the system have it.
+bool Crc32HaveVpclmul256();
+uint32_t Crc32UpdateVpclmul256(uint32_t crc, const void* data, size_t n);
+bool Crc32HaveVpclmul512();
+uint32_t Crc32UpdateVpclmul512(uint32_t crc, const void* data, size_t n);
 
 class CCrcChecker {
 public:
-    CCrcChecker() = default;
-    virtual ~CCrcChecker();
-
-    // The caller's running flag; read before each view or block.
+    // The caller's running flag; read before each block.
     void SetRunningFlag(const std::atomic<bool>* running) { m_running = running; }
 
-    void CrcUpdate(uint32_t& crc, const void* data, size_t n) const;
+    void CrcUpdate(uint32_t& crc, const void* data, size_t n) const { crc = Crc32Update(crc, data, n); }
 
-    unsigned long ChecksumFileMapped(const std::string& path, uint32_t& checksum);
-    unsigned long ChecksumFileRead(const std::string& path, uint32_t& checksum);
-    // The checksum ChecksumFileRead gives, read by up to `threads` threads
-    // at once (no more than the processors), taking turns by 1 MiB chunks,
-    // each in read blocks with the flag read before each block. After a
-    // stop the checksum is of no use. Status as for ChecksumFileRead, 24
-    // when the size cannot be had; a chunk that comes up short is a fault.
-    // OnBytesChecked is not called.
+    // The CRC-32 of the file read by up to `threads` threads at once (no
+    // more than the processors), taking turns by 1 MiB chunks, each in read
+    // blocks with the flag read before each block. After a stop the
+    // checksum is of no use. Status 0; the platform's error code when the
+    // file does not open; kCrcStatusSize when its size cannot be had;
+    // kCrcStatusFault when a chunk comes up short (a failed read, a file
+    // grown shorter).
     unsigned long ChecksumFileParallel(const std::string& path, uint32_t& checksum, unsigned threads);
 
-    static bool QueryFileSize(platform::FileMapping& file, uint64_t& size);
-
-protected:
-    // Called after each view or block with the bytes checked so far.
-    virtual void OnBytesChecked(uint64_t /*total*/) {}
-
 private:
-    unsigned long UpdateMapped(const std::string& path, uint32_t& crc);
-    unsigned long UpdateRead(const std::string& path, uint32_t& crc);
-    bool Running() const { return m_running == nullptr || m_running->load(std::memory_order_relaxed); }
-
     const std::atomic<bool>* m_running = nullptr;
 };

@@ -7,6 +7,7 @@
 
 #include "common/crc32.h"
 #include "common/io_buffer.h"
+#include "platform/platform.h"
 #include "platform/threads.h"
 
 namespace {

@@ -52,6 +52,8 @@ inline uint32_t Slice(uint32_t word, int firstByte) {
 using UpdateFn = uint32_t (*)(uint32_t, const void*, size_t);
 
 UpdateFn ChooseUpdate() {
+    if (Crc32HaveVpclmul512()) return &Crc32UpdateVpclmul512;
+    if (Crc32HaveVpclmul256()) return &Crc32UpdateVpclmul256;
     return Crc32HaveClmul() ? &Crc32UpdateClmul : &Crc32UpdateSlicing16;
 }
 

@@ -17,6 +17,12 @@ class Md5Hasher {
 public:
     void Update(const void* data, size_t length);
     Md5Digest Finish();  // the hasher starts over afterwards
+    // Each takes `length` bytes of its own (they may be the same bytes),
+    // wherever it stands in its blocks. Their compressions run side by
+    // side: one MD5 waits on its own results, two keep the processor twice
+    // as busy (a file's and its slice's hash, or two files').
+    static void UpdateSideBySide(Md5Hasher& first, const void* firstData, Md5Hasher& second, const void* secondData,
+                                 size_t length);
 
 private:
     uint32_t m_state[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};

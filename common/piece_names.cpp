@@ -55,6 +55,27 @@ std::optional<std::string> DerivePieceName(const std::string& firstPiece, int in
     return Checked(DashedName(stem, index, firstPiece.substr(dot)));
 }
 
+bool IsSelfJoiningFirstPiece(const std::string& firstPiece) {
+    return !IsFirstPieceName(firstPiece) && paths::AsciiUpper(paths::Extension(firstPiece)) == "EXE";
+}
+
+std::string BasePathOfSet(const std::string& firstPiece) {
+    const std::string name = paths::FileName(firstPiece);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return firstPiece;
+    const std::string folder = firstPiece.substr(0, firstPiece.size() - name.size());
+    // movie-000.avi: the base path was movie.avi.
+    if (IsFirstPieceName(firstPiece) && name.compare(dot + 1, std::string::npos, "000") != 0)
+        return folder + name.substr(0, dot - 4) + name.substr(dot);
+    return folder + name.substr(0, dot);
+}
+
+std::optional<std::string> PieceNameInSet(const std::string& firstPiece, int index) {
+    if (index == 0) return Checked(firstPiece);
+    if (IsSelfJoiningFirstPiece(firstPiece)) return BuildPieceName(BasePathOfSet(firstPiece), index, true);
+    return DerivePieceName(firstPiece, index);
+}
+
 std::optional<PieceNamePattern> PatternOfPieceNames(const std::string& zero, const std::string& one) {
     // Pieces 0 and 1 differ only in the last of their three digits.
     if (zero.size() != one.size()) return std::nullopt;

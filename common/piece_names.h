@@ -17,6 +17,18 @@ std::optional<std::string> BuildPieceName(const std::string& basePath, int index
 // Empty when the name would be longer than kMaxPathChars.
 std::optional<std::string> DerivePieceName(const std::string& firstPiece, int index);
 
+// The base path a set was written to, from its first piece: movie.000 and
+// movie.exe (a self-joining set) give movie, movie-000.avi gives movie.avi.
+std::string BasePathOfSet(const std::string& firstPiece);
+
+// Whether `firstPiece` names a self-joining set's executable.
+bool IsSelfJoiningFirstPiece(const std::string& firstPiece);
+
+// The name of piece `index` of the set whose first piece is `firstPiece`,
+// a self-joining set's too (its executable, then BASE.001, ...). Empty
+// when the name would be longer than kMaxPathChars.
+std::optional<std::string> PieceNameInSet(const std::string& firstPiece, int index);
+
 // Where the index sits in a set's names, found from the names of its pieces
 // 0 and 1: a folder, a file-name prefix, the index ("%03d"), a suffix.
 struct PieceNamePattern {

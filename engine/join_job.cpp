@@ -21,7 +21,7 @@
 #include "engine/join/stub_join.h"
 #include "engine/join/wait_for_piece.h"
 #include "engine/messages.h"
-#include "engine/recovery_data.h"
+#include "engine/recovery/recovery_steps.h"
 #include "engine/settings.h"
 #include "engine/worker_pool.h"
 #include "platform/file_identity.h"
@@ -132,9 +132,24 @@ bool StartOver(JoinFiles& files, const std::string& source) {
     return files.verifyOnly || ReopenEmptyOutput(files);
 }
 
+enum class JoinMode { Join, Verify, OwnChecksOnly };
+
+JobOutcome RunJoin(JoinContext& context, JoinMode mode);
+
+// The set's own verification, told through `prompter`: what the recovery
+// step asks before it rewrites a piece that is there.
+SetVouch OwnChecksOf(JoinContext& context) {
+    return [&context](IPrompter& prompter) {
+        JoinContext quiet{context.page,    context.options,   prompter, context.progress,
+                          context.threads, context.sleep, context.fileEvents, nullptr};
+        return RunJoin(quiet, JoinMode::OwnChecksOnly);
+    };
+}
+
 // The join, or its verification (which has no destination and no output).
 // A join into a stream has no destination either.
-JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
+JobOutcome RunJoin(JoinContext& context, JoinMode mode) {
+    const bool verifyOnly = mode != JoinMode::Join;
     IPrompter& prompter = context.prompter;
     const bool toStream = !verifyOnly && context.stream != nullptr;
     const bool toFolder = !verifyOnly && !toStream;
@@ -154,11 +169,15 @@ JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
         folder = paths::WithTrailingSeparator(folder);
     }
 
-    // Recovery data beside the set: what they rebuild is never asked for,
-    // and a set they verify needs no pass over its stream.
-    if (verifyOnly) {
-        if (const std::optional<JobOutcome> verified = VerifyByRecoveryData(context, source)) return *verified;
-    } else if (RepairBeforeJoin({context.progress, context.page.Job(), context.threads}, source) == RepairStep::Stopped) {
+    // Recovery data beside the set: what they rebuild is never asked for;
+    // the verdict is the set's own.
+    const RecoveryRun recovery{context.progress, context.page.Job(), context.threads};
+    if (mode == JoinMode::Verify) {
+        if (const std::optional<JobOutcome> verified =
+                VerifyWithRecoveryData(recovery, prompter, source, OwnChecksOf(context)))
+            return *verified;
+    } else if (mode == JoinMode::Join &&
+               RepairBeforeJoin(recovery, prompter, source, OwnChecksOf(context)) == RepairStep::Stopped) {
         return JobOutcome::Stopped;
     }
 
@@ -230,7 +249,10 @@ JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
         std::string refusal;
         const JobOutcome opened =
             OpenSealedSet(files.piece, source, files.firstPieceBytes, stored, record, *cipher, refusal);
-        if (opened != JobOutcome::Succeeded) return ShowJobError(prompter, refusal, opened);
+        // A damaged header fails the verification as a damaged chunk does.
+        const bool damaged = opened == JobOutcome::DamagedSet && verifyOnly;
+        if (opened != JobOutcome::Succeeded)
+            return ShowJobError(prompter, refusal, damaged ? JobOutcome::VerifyFailed : opened);
     }
     std::optional<SecretString> otherKey;
     if (record.encrypted && record.crcEnabled && !toStream && !cipher) otherKey = OtherPasswordForm(password);
@@ -255,8 +277,19 @@ JobOutcome RunJoin(JoinContext& context, bool verifyOnly) {
 
 }  // namespace
 
-JobOutcome JoinWorker(JoinContext& context) { return RunJoin(context, false); }
-JobOutcome VerifyWorker(JoinContext& context) { return RunJoin(context, true); }
+JobOutcome JoinWorker(JoinContext& context) { return RunJoin(context, JoinMode::Join); }
+JobOutcome VerifyWorker(JoinContext& context) { return RunJoin(context, JoinMode::Verify); }
+
+JobOutcome RepairWorker(JoinContext& context) {
+    const std::string source = context.page.SourcePath();
+    if (source.empty()) return FieldError(context, msg::kNoJoinSource, Field::Source);
+    return RepairWithRecoveryData({context.progress, context.page.Job(), context.threads}, context.prompter, source,
+                                  OwnChecksOf(context));
+}
+
+JobOutcome RepairThreadEntry(JoinContext& context) {
+    return RunJobEntry(context.page, context.prompter, msg::kJoinButton, [&] { return RepairWorker(context); });
+}
 
 JobOutcome JoinThreadEntry(JoinContext& context) {
     return RunJobEntry(context.page, context.prompter, msg::kJoinButton, [&] { return JoinWorker(context); });

@@ -41,3 +41,9 @@ JobOutcome JoinThreadEntry(JoinContext& context);
 JobOutcome VerifyWorker(JoinContext& context);
 // As JoinThreadEntry, for the verification.
 JobOutcome VerifyThreadEntry(JoinContext& context);
+
+// Rebuilds the set's pieces from its recovery data without joining it,
+// and says what was rebuilt.
+JobOutcome RepairWorker(JoinContext& context);
+// As JoinThreadEntry, for the repair.
+JobOutcome RepairThreadEntry(JoinContext& context);

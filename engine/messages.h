@@ -203,6 +203,13 @@ inline constexpr const char* kSetRepairable = "The set can be repaired.";
 inline constexpr const char* kSetNotRepairableFormat =
     "The set cannot be repaired: %zu damaged or missing blocks, %zu recovery blocks.";
 inline constexpr const char* kPiecesRepaired = "Pieces repaired";
+inline constexpr const char* kRecoveryOfAnotherSetFormat =
+    "The recovery data belong to another set: %s differ from them, and the set holds by its own checks. Nothing was "
+    "rebuilt.";
+inline constexpr const char* kRecoveryNotPiecesFormat = "In the recovery data but no piece of this set (ignored): %s";
+inline constexpr const char* kRecoveryUncoveredFormat = "Not covered by the recovery data: %s";
+inline constexpr const char* kRecoveryTooMuchWork =
+    "The recovery data ask for more decoding than this set can need; they are taken as another set's and not used.";
 inline constexpr const char* kNothingToRepair = "Nothing to repair: every piece matches its recovery data.";
 inline constexpr const char* kStubRepairHint =
     "If the set came with PAR2 recovery files (.par2), repair it with Kelmora or any PAR2 tool, then run this "

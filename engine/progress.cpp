@@ -54,6 +54,7 @@ void ReportProgress(IProgressView& view, ProgressState& state, uint64_t done, ui
 
 void ReportProgressAt(IProgressView& view, ProgressState& state, uint64_t done, uint64_t total,
                       int64_t now) {
+    view.SetBytes(done, total);
     view.SetPosition(BarValue(state, done));
     if (done == total) {
         view.SetStatus(msg::kStatusComplete);
@@ -74,6 +75,7 @@ void PrepareStreamProgress(IProgressView& view, ProgressState& state) {
 }
 
 void ReportStreamProgress(IProgressView& view, ProgressState& state, uint64_t done) {
+    view.SetBytes(done, 0);
     const int64_t elapsed = platform::NowSeconds() - state.startTime;
     if (elapsed == state.lastSecondShown) return;
     state.lastSecondShown = static_cast<int32_t>(elapsed);

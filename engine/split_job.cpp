@@ -20,11 +20,13 @@
 #include "engine/job_report.h"
 #include "engine/messages.h"
 #include "engine/progress.h"
-#include "engine/recovery_data.h"
+#include "engine/recovery/recovery_percent.h"
+#include "engine/recovery/recovery_write.h"
 #include "engine/settings.h"
 #include "engine/split/split_buffers.h"
 #include "engine/split/split_pieces.h"
 #include "engine/split/split_plan.h"
+#include "engine/split/range_checksum.h"
 #include "engine/split/split_source.h"
 #include "engine/split/stream_seal.h"
 #include "engine/throttle.h"
@@ -166,27 +168,8 @@ public:
         } else {
             PrepareProgress(m_c.progress, m_progress, m_plan.sourceSize);
         }
-        const JobState& job = m_c.page.Job();
-        // Reading the next buffers overlaps writing this one, and the
-        // workers compress the blocks of the buffers read ahead.
-        SplitSource stream(m_source, m_plan, m_buffers, m_workers, m_seal);
-        for (;;) {
-            if (!job.Running()) return JobOutcome::Stopped;
-            size_t n = 0;
-            PieceStep step = NextBuffer(stream, n);
-            if (step != PieceStep::Ok) return OutcomeOf(step);
-            if (n == 0) break;
-            m_done += n;
-            m_throttle.Account(m_done);
-            // "Complete" waits until the last piece is closed and whole.
-            if (m_plan.fromStream) {
-                ReportStreamProgress(m_c.progress, m_progress, m_done);
-            } else if (m_done < m_plan.sourceSize) {
-                ReportProgress(m_c.progress, m_progress, m_done, m_plan.sourceSize);
-            }
-        }
-        m_crc = stream.Crc();
-        m_chunks = stream.ChunksSealed();
+        const JobOutcome copied = CopiesInKernel() ? CopyInKernel() : CopyThroughBuffers();
+        if (copied != JobOutcome::Succeeded) return copied;
         PieceStep ended = m_beforeEnd(*this);
         if (ended != PieceStep::Ok) return OutcomeOf(ended);
         PieceStep closed = m_writer.Finish();
@@ -207,6 +190,76 @@ public:
     uint64_t ChunksSealed() const { return m_chunks; }
 
 private:
+    // A plain file's bytes need not pass through our buffers.
+    bool CopiesInKernel() const {
+        return platform::kCopiesInKernel && !m_plan.fromStream && !m_plan.compress && !m_seal && !m_plan.encrypt;
+    }
+
+    void Counted(size_t n) {
+        m_done += n;
+        m_throttle.Account(m_done);
+        // "Complete" waits until the last piece is closed and whole.
+        if (m_plan.fromStream) {
+            ReportStreamProgress(m_c.progress, m_progress, m_done);
+        } else if (m_done < m_plan.sourceSize) {
+            ReportProgress(m_c.progress, m_progress, m_done, m_plan.sourceSize);
+        }
+    }
+
+    JobOutcome CopyThroughBuffers() {
+        const JobState& job = m_c.page.Job();
+        // Reading the next buffers overlaps writing this one, and the
+        // workers compress the blocks of the buffers read ahead.
+        SplitSource stream(m_source, m_plan, m_buffers, m_workers, m_seal);
+        for (;;) {
+            if (!job.Running()) return JobOutcome::Stopped;
+            size_t n = 0;
+            PieceStep step = NextBuffer(stream, n);
+            if (step != PieceStep::Ok) return OutcomeOf(step);
+            if (n == 0) break;
+            Counted(n);
+        }
+        m_crc = stream.Crc();
+        m_chunks = stream.ChunksSealed();
+        return JobOutcome::Succeeded;
+    }
+
+    // A buffer's worth at a time, as if read so (the stop check, the pacing
+    // and the progress as for any set); the checksum, when made during the
+    // copy, comes from workers reading the same bytes on a handle of their own.
+    JobOutcome CopyInKernel() {
+        const JobState& job = m_c.page.Job();
+        platform::File sums;
+        std::unique_ptr<WorkerPool> pool;
+        std::unique_ptr<RangeChecksum> checksum;
+        if (m_plan.crcDuringCopy) {
+            if (!sums.Open(m_plan.source, platform::OpenMode::Read)) return SourceFault(msg::kSourceReadFailed);
+            if (!IsPlannedSource(sums, m_plan)) return SourceFault(msg::kSourceChanged);
+            pool = std::make_unique<WorkerPool>(m_workers);
+            checksum = std::make_unique<RangeChecksum>(sums, *pool);
+        }
+        for (;;) {
+            if (!job.Running()) return JobOutcome::Stopped;
+            const uint64_t want = std::min<uint64_t>(m_plan.sourceSize - m_done, m_plan.bufferBytes);
+            if (want == 0) break;
+            uint64_t copied = 0;
+            const PieceStep step = m_writer.CopyStream(m_source, want, copied, m_buffers.Read(0), m_plan.readBytes);
+            if (step != PieceStep::Ok) return OutcomeOf(step);
+            if (copied < want) return SourceFault(m_source.ReadFailed() ? msg::kSourceReadFailed : msg::kSourceChanged);
+            if (checksum) checksum->Add(m_done, copied);
+            Counted(static_cast<size_t>(copied));
+        }
+        // Exactly the planned size: a byte more means the file has grown.
+        uint8_t more = 0;
+        const size_t beyond = m_source.Read(&more, 1);
+        if (m_source.ReadFailed()) return SourceFault(msg::kSourceReadFailed);
+        if (beyond != 0) return SourceFault(msg::kSourceChanged);
+        if (checksum && !checksum->Finish(m_crc)) return SourceFault(msg::kSourceReadFailed);
+        return JobOutcome::Succeeded;
+    }
+
+    JobOutcome SourceFault(const char* text) { return ShowJobError(m_c.prompter, text, JobOutcome::ReadFailed); }
+
     // One buffer of up to B source bytes into the pieces; n = 0 at the end
     // of the source.
     PieceStep NextBuffer(SplitSource& stream, size_t& n) {

@@ -6,6 +6,7 @@
 
 #include "engine/job.h"
 #include "engine/throttle.h"
+#include "engine/recovery/recovery_percent.h"  // the split's recovery option, kMaxRecoveryPercent
 #include "engine/sfx/sfx_settings.h"
 #include "engine/sfx/sfx_writer.h"
 #include "engine/ui.h"

@@ -62,6 +62,9 @@ public:
     virtual void SetRange(uint32_t upper) = 0;  // range 0 .. upper
     virtual void SetPosition(uint32_t position) = 0;
     virtual void SetStatus(const std::string& text) = 0;
+    // The bytes done (and in all: 0 for a stream) behind each position, for
+    // a view that shows a rate of its own; the windows show none.
+    virtual void SetBytes(uint64_t /*done*/, uint64_t /*total*/) {}
 };
 
 // Fields a job may ask its page to focus after an error. Each front end maps

@@ -105,6 +105,22 @@ size_t File::Read(void* buffer, size_t n) {
     return total;
 }
 
+bool File::ReadAt(uint64_t offset, void* buffer, size_t n, size_t& got) const {
+    got = 0;
+    if (!IsOpen()) {
+        native::SetLastError(native::BadHandleError());
+        return false;
+    }
+    auto* out = static_cast<uint8_t*>(buffer);
+    while (got < n) {
+        size_t some = 0;
+        if (!native::ReadAt(m_handle, offset + got, out + got, n - got, some)) return false;
+        if (some == 0) break;
+        got += some;
+    }
+    return true;
+}
+
 bool File::FailWrite(ErrorCode error) {
     if (!m_writeFailed) {
         m_writeFailed = true;

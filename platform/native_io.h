@@ -21,6 +21,9 @@ intptr_t DuplicateStandard(StandardStream stream);
 
 // Reads at most n bytes; `got` 0 with a true result is the end of the file.
 bool ReadSome(intptr_t handle, void* buffer, size_t n, size_t& got);
+// Reads at most n bytes at `offset`; threads may call it at once. POSIX
+// leaves the position alone, Windows moves it.
+bool ReadAt(intptr_t handle, uint64_t offset, void* buffer, size_t n, size_t& got);
 // Writes all n bytes; on failure `done` tells how many reached the file.
 bool WriteAll(intptr_t handle, const void* data, size_t n, size_t& done);
 

@@ -69,6 +69,11 @@ public:
     // (then ReadFailed() is true). Returns the count read.
     size_t Read(void* buffer, size_t n);
     bool ReadFailed() const { return m_readFailed; }
+    // Reads up to n bytes at `offset`, from any number of threads at once;
+    // fewer only at the end of the file; false on an error. Leaves
+    // ReadFailed() alone. The position moves on Windows: give these reads
+    // a File of their own.
+    bool ReadAt(uint64_t offset, void* buffer, size_t n, size_t& got) const;
 
     // Writes all n bytes or returns false (the file may then hold part).
     bool Write(const void* data, size_t n);
@@ -150,6 +155,9 @@ uint64_t CopyRange(File& in, File& out, uint64_t n, bool& writeOk, uint8_t* scra
 inline uint64_t CopyRange(File& in, File& out, uint64_t n, bool& writeOk) {
     return CopyRange(in, out, n, writeOk, nullptr, 0);
 }
+// Whether CopyRange copies in the kernel here (Linux), so that the bytes of
+// a plain copy need not pass through the program's buffers at all.
+extern const bool kCopiesInKernel;
 
 bool RemoveFile(const std::string& path, IFileEvents* events = nullptr);
 
@@ -215,32 +223,6 @@ int64_t NowSeconds();
 // Full path of the running program.
 std::string OwnProgramPath();
 
-// A read-only mapping of a whole file, mapped in views.
-class FileMapping {
-public:
-    FileMapping() = default;
-    ~FileMapping();
-    FileMapping(const FileMapping&) = delete;
-    FileMapping& operator=(const FileMapping&) = delete;
-
-    // Opens the file for reading (sharing read access, sequential hint).
-    // On failure returns false and LastError() tells why.
-    bool OpenFile(const std::string& path);
-    // 64-bit size of the opened file.
-    bool QuerySize(uint64_t& size);
-    // Creates the mapping object (POSIX: nothing to do).
-    bool CreateMapping();
-    // Maps `length` bytes at `offset` (a multiple of 64 KiB); null on failure.
-    const uint8_t* MapView(uint64_t offset, size_t length);
-    void UnmapView();
-    void Close();
-
-private:
-    intptr_t m_file = -1;
-    intptr_t m_mapping = 0;
-    void* m_view = nullptr;
-    size_t m_viewLength = 0;
-};
 
 }  // namespace platform
 

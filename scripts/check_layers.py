@@ -3,7 +3,8 @@
 
 Arrows point down only: platform <- common <- engine <- winui <- dialogs
 <- the programs (app, cli, joinstub, shellext), and no program includes
-another. Dialog resources (resources/) are for the Windows layers
+another. Inside the engine, engine/recovery/ is called by the jobs and
+includes none of them. Dialog resources (resources/) are for the Windows layers
 and programs. The Windows headers belong to winui, dialogs, the programs,
 platform/win32, resource scripts and Windows-only test programs.
 
@@ -27,6 +28,11 @@ LAYERS = [
     ("platform/posix/", 0, "posix"),
     ("platform/win32/", 0, "win32"),
     ("platform/", 0, None),
+]
+# Rooms inside a layer that the rest of it calls, never the other way:
+# a folder, and the files of its layer it may not include.
+ONE_WAY = [
+    ("engine/recovery/", ("engine/join_job.h", "engine/split_job.h", "engine/join/", "engine/split/")),
 ]
 RESOURCES = "resources/"
 RESOURCE_USERS_RANK = 3  # winui and above
@@ -70,6 +76,9 @@ def problems_of(relative, lines):
         if target.startswith(RESOURCES):
             if here[1] < RESOURCE_USERS_RANK:
                 found.append(f"{where}  (resource identifiers belong to the Windows layers)")
+            continue
+        if any(relative.startswith(room) and target.startswith(callers) for room, callers in ONE_WAY):
+            found.append(f"{where}  (a room the jobs call includes a job)")
             continue
         there = layer_of(target)
         if there is None:

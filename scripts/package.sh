@@ -2,7 +2,8 @@
 # Builds the two packages from this tree, each in a build folder made afresh
 # (Release, no tests), and puts them into dist/:
 #
-#   dist/Kelmora-VERSION-setup.exe   the Windows installer (NSIS)
+#   dist/Kelmora-VERSION-setup.exe   the Windows installer (NSIS), its programs stripped
+#   dist/Kelmora-VERSION-windows-symbols.tar.gz   their symbols, for a debugger
 #   dist/kelmora_VERSION_amd64.deb   the command line for Debian and Ubuntu
 set -Eeuo pipefail
 trap 'echo "package.sh: failed (line $LINENO, exit status $?)" >&2' ERR
@@ -31,5 +32,9 @@ if ! grep -q '^installer:' <(cmake --build build/package-windows --target help);
 fi
 cmake --build build/package-windows -j "$jobs" --target installer
 cp build/package-windows/installer/Kelmora-*-setup.exe dist/
+# The installer's programs are stripped; their symbols go beside it.
+setup=$(ls build/package-windows/installer/Kelmora-*-setup.exe)
+setup=${setup##*/}
+tar -C build/package-windows/installer/symbols -czf "dist/${setup%-setup.exe}-windows-symbols.tar.gz" .
 
 ls -l dist

@@ -151,7 +151,7 @@ CreateResult CreateRecoveryFiles(const CreateRequest& request, const CoderLimits
     std::vector<std::pair<size_t, uint64_t>> slotOf;  // recovery slice -> output, data offset
     const uint64_t packetBytes = kPacketHeaderBytes + 4 + set.sliceSize;
     for (size_t f = 0; f < names.size(); ++f) {
-        if (!outputs[f].file.Open(names[f].path, platform::OpenMode::WriteTruncate))
+        if (!outputs[f].file.Open(names[f].path, platform::OpenMode::CreateNew))
             return fail(CreateStatus::WriteFailed, names[f].path);
         result.written.push_back(names[f].path);
         for (uint32_t j = 0; j < names[f].count; ++j) {
@@ -164,7 +164,8 @@ CreateResult CreateRecoveryFiles(const CreateRequest& request, const CoderLimits
 
     CoderJob job;
     job.sliceSize = set.sliceSize;
-    std::vector<uint16_t> bases = InputSliceConstants(slices);
+    const std::vector<uint16_t> logs = InputSliceLogarithms(slices);
+    const GfLogTables& gf = GfTables();
     for (size_t f = 0; f < set.files.size(); ++f) {
         for (uint64_t s = 0; s < set.files[f].slices.size(); ++s) {
             const uint64_t offset = s * set.sliceSize;
@@ -172,7 +173,7 @@ CreateResult CreateRecoveryFiles(const CreateRequest& request, const CoderLimits
         }
     }
     job.outputs = request.recoveryCount;
-    job.coefficient = [&](size_t output, size_t input) { return GfPower(bases[input], static_cast<uint32_t>(output)); };
+    job.coefficient = [&](size_t output, size_t input) { return gf.PowerOfLog(logs[input], static_cast<uint32_t>(output)); };
     std::vector<Md5Hasher> hashes(job.outputs);
     for (size_t o = 0; o < job.outputs; ++o) StartRecoverySliceHash(hashes[o], set.id, static_cast<uint32_t>(o));
     std::string failed;

@@ -37,6 +37,12 @@ public:
         *this = SliceHasher();
         return sum;
     }
+    // The same, with `whole` taking the bytes too, the two hashes side by side.
+    void UpdateAlongside(Md5Hasher& whole, const uint8_t* data, size_t n) {
+        Md5Hasher::UpdateSideBySide(whole, data, m_md5, data, n);
+        m_crc = Crc32Update(m_crc, data, n);
+        m_bytes += n;
+    }
     uint64_t Bytes() const { return m_bytes; }
 
 private:
@@ -60,11 +66,10 @@ HashStatus HashFile(const std::string& path, uint64_t sliceSize, ProtectedFile& 
         const size_t n = in.Read(buffer.data(), buffer.size());
         if (in.ReadFailed()) return HashStatus::ReadFailed;
         if (n == 0) break;
-        whole.Update(buffer.data(), n);
         if (length < kFirstBytes) first.Update(buffer.data(), static_cast<size_t>(std::min<uint64_t>(n, kFirstBytes - length)));
         for (size_t at = 0; at < n;) {
             const size_t take = static_cast<size_t>(std::min<uint64_t>(n - at, sliceSize - slice.Bytes()));
-            slice.Update(buffer.data() + at, take);
+            slice.UpdateAlongside(whole, buffer.data() + at, take);
             at += take;
             if (slice.Bytes() == sliceSize) file.slices.push_back(slice.Finish(sliceSize));
         }
@@ -95,6 +100,46 @@ HashStatus HashWhole(const std::string& path, Hash16& md5, uint64_t& length, con
     }
     md5 = ToHash(whole.Finish());
     return HashStatus::Done;
+}
+
+void HashWholeTwo(const std::string paths[2], Hash16 md5[2], uint64_t length[2], HashStatus status[2],
+                  const HashControl& control) {
+    platform::File in[2];
+    std::vector<uint8_t> buffer[2] = {std::vector<uint8_t>(kReadBytes), std::vector<uint8_t>(kReadBytes)};
+    Md5Hasher whole[2];
+    bool more[2];
+    for (int k = 0; k < 2; ++k) {
+        length[k] = 0;
+        more[k] = in[k].Open(paths[k], platform::OpenMode::Read);
+        status[k] = more[k] ? HashStatus::Done : HashStatus::ReadFailed;
+    }
+    while (more[0] || more[1]) {
+        if (!Running(control)) {
+            for (int k = 0; k < 2; ++k)
+                if (status[k] == HashStatus::Done) status[k] = HashStatus::Stopped;
+            return;
+        }
+        size_t n[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            if (!more[k]) continue;
+            n[k] = in[k].Read(buffer[k].data(), buffer[k].size());
+            if (in[k].ReadFailed()) status[k] = HashStatus::ReadFailed;
+            if (in[k].ReadFailed() || n[k] == 0) {
+                more[k] = false;
+                n[k] = 0;
+            }
+        }
+        // Side by side as far as both go; a longer read goes on alone.
+        const size_t both = std::min(n[0], n[1]);
+        Md5Hasher::UpdateSideBySide(whole[0], buffer[0].data(), whole[1], buffer[1].data(), both);
+        for (int k = 0; k < 2; ++k) {
+            whole[k].Update(buffer[k].data() + both, n[k] - both);
+            length[k] += n[k];
+        }
+        if (control.hashed && n[0] + n[1] > 0) control.hashed(n[0] + n[1]);
+    }
+    for (int k = 0; k < 2; ++k)
+        if (status[k] == HashStatus::Done) md5[k] = ToHash(whole[k].Finish());
 }
 
 HashStatus CheckSlices(const std::string& path, const ProtectedFile& file, uint64_t sliceSize,

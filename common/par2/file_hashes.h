@@ -26,6 +26,11 @@ HashStatus HashFile(const std::string& path, uint64_t sliceSize, ProtectedFile& 
 // The whole-file hash and length alone: a good file is found by these.
 HashStatus HashWhole(const std::string& path, Hash16& md5, uint64_t& length, const HashControl& control);
 
+// The same for two files at once, their hashes side by side on the calling
+// thread; each file's own status.
+void HashWholeTwo(const std::string paths[2], Hash16 md5[2], uint64_t length[2], HashStatus status[2],
+                  const HashControl& control);
+
 // Which slices of `file` the bytes at their places in `path` still match.
 HashStatus CheckSlices(const std::string& path, const ProtectedFile& file, uint64_t sliceSize,
                        std::vector<bool>& good, const HashControl& control);

@@ -3,10 +3,8 @@
 namespace par2 {
 namespace {
 
-struct LogTables {
-    uint16_t exp[2 * kGfOrder + 2];
-    uint16_t log[65536];
-    LogTables() {
+struct Built : GfLogTables {
+    Built() {
         uint32_t value = 1;
         for (uint32_t i = 0; i < kGfOrder; ++i) {
             exp[i] = static_cast<uint16_t>(value);
@@ -21,40 +19,47 @@ struct LogTables {
     }
 };
 
-const LogTables& Tables() {
-    static const LogTables tables;
+}  // namespace
+
+const GfLogTables& GfTables() {
+    static const Built tables;
     return tables;
 }
 
-}  // namespace
-
 uint16_t GfMultiply(uint16_t a, uint16_t b) {
     if (a == 0 || b == 0) return 0;
-    const LogTables& t = Tables();
+    const GfLogTables& t = GfTables();
     return t.exp[t.log[a] + t.log[b]];
 }
 
 uint16_t GfDivide(uint16_t a, uint16_t b) {
     if (a == 0) return 0;
-    const LogTables& t = Tables();
+    const GfLogTables& t = GfTables();
     return t.exp[t.log[a] + kGfOrder - t.log[b]];
 }
 
 uint16_t GfPower(uint16_t base, uint32_t exponent) {
     if (exponent == 0) return 1;
     if (base == 0) return 0;
-    const LogTables& t = Tables();
+    const GfLogTables& t = GfTables();
     return t.exp[(static_cast<uint64_t>(t.log[base]) * exponent) % kGfOrder];
 }
 
-uint16_t GfExp(uint32_t logarithm) { return Tables().exp[logarithm % kGfOrder]; }
+uint16_t GfExp(uint32_t logarithm) { return GfTables().exp[logarithm % kGfOrder]; }
+
+std::vector<uint16_t> InputSliceLogarithms(size_t count) {
+    std::vector<uint16_t> logarithms;
+    logarithms.reserve(count);
+    for (uint32_t n = 1; logarithms.size() < count && n < kGfOrder; ++n) {
+        if (n % 3 != 0 && n % 5 != 0 && n % 17 != 0 && n % 257 != 0) logarithms.push_back(static_cast<uint16_t>(n));
+    }
+    return logarithms;
+}
 
 std::vector<uint16_t> InputSliceConstants(size_t count) {
-    std::vector<uint16_t> constants;
-    constants.reserve(count);
-    for (uint32_t n = 1; constants.size() < count && n < kGfOrder; ++n) {
-        if (n % 3 != 0 && n % 5 != 0 && n % 17 != 0 && n % 257 != 0) constants.push_back(GfExp(n));
-    }
+    std::vector<uint16_t> constants = InputSliceLogarithms(count);
+    const GfLogTables& t = GfTables();
+    for (uint16_t& c : constants) c = t.exp[c];
     return constants;
 }
 

@@ -11,6 +11,21 @@ namespace par2 {
 constexpr uint32_t kGfPolynomial = 0x1100B;
 constexpr uint32_t kGfOrder = 65535;  // of the multiplicative group
 
+// The logarithm and antilogarithm tables, built once. Loops over many
+// words fetch them once and use them directly, so that no call and no
+// guarded static stands in each step.
+struct GfLogTables {
+    uint16_t exp[2 * kGfOrder + 2];  // twice over: a sum of two logarithms needs no reduction
+    uint16_t log[65536];             // log[0] is unused
+    uint16_t Multiply(uint16_t a, uint16_t b) const { return a == 0 || b == 0 ? 0 : exp[log[a] + log[b]]; }
+    uint16_t Inverse(uint16_t a) const { return exp[kGfOrder - log[a]]; }  // a != 0
+    // base^exponent for a base whose logarithm is given.
+    uint16_t PowerOfLog(uint32_t logarithm, uint32_t exponent) const {
+        return exp[(static_cast<uint64_t>(logarithm) * exponent) % kGfOrder];
+    }
+};
+const GfLogTables& GfTables();
+
 uint16_t GfMultiply(uint16_t a, uint16_t b);
 uint16_t GfDivide(uint16_t a, uint16_t b);  // b != 0
 uint16_t GfPower(uint16_t base, uint32_t exponent);
@@ -20,6 +35,8 @@ uint16_t GfExp(uint32_t logarithm);  // 2 to that power
 // 2 raised to the n-th number coprime to 65535, so that each has the full
 // order and every exponent gives independent equations.
 std::vector<uint16_t> InputSliceConstants(size_t count);
+// Their logarithms (the n above).
+std::vector<uint16_t> InputSliceLogarithms(size_t count);
 
 // The most input slices a set can have (the constants that exist).
 constexpr size_t kMaxInputSlices = 32768;

@@ -194,7 +194,7 @@ std::optional<RecoverySet> AssembleSet(const Hash16& setId, const std::string& m
         const Hash16 id = HashAt(main + 12 + 16 * i);
         const auto description = descriptions.find(id);
         const auto checksum = checksums.find(id);
-        if (description == descriptions.end() || checksum == checksums.end()) return std::nullopt;
+        if (description == descriptions.end()) return std::nullopt;
         const uint8_t* d = reinterpret_cast<const uint8_t*>(description->second.data());
         ProtectedFile file;
         file.id = id;
@@ -205,7 +205,11 @@ std::optional<RecoverySet> AssembleSet(const Hash16& setId, const std::string& m
         while (!file.name.empty() && file.name.back() == '\0') file.name.pop_back();
         if (file.name.empty() || FileIdOf(file.md5First16k, file.length, file.name) != id) return std::nullopt;
         const uint64_t slices = SlicesFor(file.length, set.sliceSize);
-        const std::string& sums = checksum->second;
+        // An empty file has no slices, and PAR2 creators write it no
+        // checksum packet.
+        static const std::string kNoSums(16, '\0');
+        if (checksum == checksums.end() && slices != 0) return std::nullopt;
+        const std::string& sums = checksum == checksums.end() ? kNoSums : checksum->second;
         if ((sums.size() - 16) / 20 != slices) return std::nullopt;
         totalSlices += slices;
         if (totalSlices > kMaxInputSlices) return std::nullopt;

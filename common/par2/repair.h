@@ -43,16 +43,18 @@ struct RepairResult {
 };
 
 // Rebuilds every file `check` found damaged or missing: each whole into a
-// temporary file beside it, which takes the file's name only once its
-// hash matches. A file that cannot be rebuilt is left as it was.
+// temporary file beside it (created new), which takes the file's name only
+// once its hash matches. A file that cannot be rebuilt is left as it was;
+// one the check calls good is never written, though its slices that
+// failed are solved for.
 RepairResult RepairSet(const RecoverySet& set, const std::vector<std::string>& paths, const SetCheck& check,
                        const CoderLimits& limits, const std::function<void(uint64_t, uint64_t)>& progress);
 
 // The temporary name a file is rebuilt under.
 std::string RebuildPath(const std::string& path);
 
-// Inverts the square matrix in place (row-major, n x n); false when it is
-// singular.
-bool InvertMatrix(std::vector<uint16_t>& matrix, size_t n);
+// Inverts the square matrix in place (row-major, n x n) on up to `threads`
+// threads; false when it is singular.
+bool InvertMatrix(std::vector<uint16_t>& matrix, size_t n, unsigned threads = 1);
 
 }  // namespace par2

@@ -1,16 +1,16 @@
 #include "common/par2/slice_coder.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "common/par2/gf16_region.h"
+#include "common/par2/parallel.h"
 #include "common/par2/recovery_set.h"
 #include "platform/platform.h"
+#include "platform/threads.h"
 
 namespace par2 {
 namespace {
@@ -18,65 +18,12 @@ namespace {
 // Inputs summed per sweep over the outputs' window: the more, the less the
 // window (which outgrows the caches) travels to and from memory.
 constexpr size_t kMaxBatchInputs = 128;
-constexpr size_t kBatchBufferBytes = size_t(32) << 20;
+// Two batches are held (one summed while the next is read). Per batch the
+// window's trip to memory and back is small beside the products summed into
+// it, so the batches are kept small: they are a large part of the peak.
+constexpr size_t kBatchBufferBytes = size_t(16) << 20;
 constexpr size_t kChunkBytes = 8192;     // one output's share a worker keeps in its first-level cache
 constexpr size_t kWindowAlign = 64;
-
-// Threads that run one function each time they are asked, and are waited for.
-class Team {
-public:
-    explicit Team(unsigned helpers) {
-        for (unsigned i = 0; i < helpers; ++i) m_threads.emplace_back([this, i] { Serve(i); });
-    }
-    ~Team() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_quit = true;
-        }
-        m_wake.notify_all();
-        for (std::thread& t : m_threads) t.join();
-    }
-    unsigned Size() const { return static_cast<unsigned>(m_threads.size()); }
-
-    // Runs work(index) on every thread; Wait() waits for them all.
-    void Start(std::function<void(unsigned)> work) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_work = std::move(work);
-        m_pending = static_cast<unsigned>(m_threads.size());
-        ++m_round;
-        m_wake.notify_all();
-    }
-    void Wait() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this] { return m_pending == 0; });
-    }
-
-private:
-    void Serve(unsigned index) {
-        uint64_t seen = 0;
-        for (;;) {
-            std::function<void(unsigned)> work;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_quit || m_round != seen; });
-                if (m_quit) return;
-                seen = m_round;
-                work = m_work;
-            }
-            work(index);
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (--m_pending == 0) m_done.notify_all();
-        }
-    }
-
-    std::vector<std::thread> m_threads;
-    std::mutex m_mutex;
-    std::condition_variable m_wake, m_done;
-    std::function<void(unsigned)> m_work;
-    unsigned m_pending = 0;
-    uint64_t m_round = 0;
-    bool m_quit = false;
-};
 
 // Input files stay open while the job reads them.
 class Inputs {
@@ -112,7 +59,8 @@ struct AlignedBuffer {
 
 uint64_t WindowBytes(const CoderJob& job, const CoderLimits& limits) {
     if (job.outputs == 0) return job.sliceSize;
-    uint64_t width = limits.memoryBytes / job.outputs;
+    // Mixed sums need a second window of outputs.
+    uint64_t width = limits.memoryBytes / job.outputs / (job.mix.empty() ? 1 : 2);
     width -= width % kWindowAlign;
     width = std::max<uint64_t>(width, kWindowAlign);
     return std::min(width, job.sliceSize);
@@ -122,8 +70,10 @@ uint64_t WindowBytes(const CoderJob& job, const CoderLimits& limits) {
 
 unsigned CoderThreads(unsigned asked) {
     if (asked > 0) return std::min(asked, 64u);
-    return std::min(std::max(std::thread::hardware_concurrency(), 1u), 16u);
+    return std::min(platform::ProcessorCount(), 16u);
 }
+
+uint64_t CoderWindowBytes(const CoderJob& job, const CoderLimits& limits) { return WindowBytes(job, limits); }
 
 uint64_t CoderPassBytes(const CoderJob& job, const CoderLimits& limits) {
     uint64_t passes = SlicesFor(job.sliceSize, WindowBytes(job, limits));
@@ -142,13 +92,20 @@ CoderStatus RunSliceCoder(const CoderJob& job, const CoderLimits& limits, std::s
     const size_t batch = std::min({kMaxBatchInputs, std::max<size_t>(8, kBatchBufferBytes / windowBytes),
                                    std::max<size_t>(job.inputs.size(), 1)});
     // The workers sum; this thread reads the next batch meanwhile.
-    Team team(CoderThreads(limits.threads));
+    WorkerTeam team(CoderThreads(limits.threads));
 
     AlignedBuffer outputBuffer(outputs * windowBytes);
+    AlignedBuffer mixBuffer(job.mix.empty() ? 0 : outputs * windowBytes);
+    // A window of one chunk uses each coefficient once: the workers set up
+    // its table where they use it, rather than this thread for them all.
+    const size_t chunks = (windowBytes + kChunkBytes - 1) / kChunkBytes;
+    const bool tablesInWorkers = chunks == 1;
     AlignedBuffer inputBuffers[2] = {AlignedBuffer(batch * windowBytes), AlignedBuffer(batch * windowBytes)};
     std::vector<GfRegionTables> tables[2];
-    tables[0].resize(outputs * batch);
-    tables[1].resize(outputs * batch);
+    if (!tablesInWorkers) {
+        tables[0].resize(outputs * batch);
+        tables[1].resize(outputs * batch);
+    }
     Inputs files;
     uint64_t readSoFar = 0;
     const auto running = [&] { return limits.running == nullptr || limits.running->load(); };
@@ -171,6 +128,7 @@ CoderStatus RunSliceCoder(const CoderJob& job, const CoderLimits& limits, std::s
                 std::memset(at + width, 0, windowBytes - width);
                 PackRegion(kernel, at, windowBytes);
                 readSoFar += std::min<uint64_t>(width, input.length > from ? input.length - from : 0);
+                if (tablesInWorkers) continue;
                 for (size_t o = 0; o < outputs; ++o)
                     PrepareRegionTables(job.coefficient(o, first + k), tables[slot][o * batch + k]);
             }
@@ -183,20 +141,33 @@ CoderStatus RunSliceCoder(const CoderJob& job, const CoderLimits& limits, std::s
             const size_t count = std::min(batch, job.inputs.size() - first);
             const uint8_t* in = inputBuffers[slot].Data();
             const std::vector<GfRegionTables>& coef = tables[slot];
-            const size_t chunks = (windowBytes + kChunkBytes - 1) / kChunkBytes;
             const size_t items = chunks * outputs;
-            const unsigned workers = team.Size();
             // Work items run chunk by chunk, each over every output, so a
             // worker keeps its inputs' chunks in cache across the outputs.
-            const auto work = [&, in, count, items, workers](unsigned index) {
-                const size_t begin = items * index / workers, end = items * (index + 1) / workers;
-                for (size_t item = begin; item < end; ++item) {
-                    const size_t chunk = item / outputs, o = item % outputs;
-                    const size_t at = chunk * kChunkBytes;
-                    const size_t n = std::min(kChunkBytes, windowBytes - at);
-                    uint8_t* target = out + o * windowBytes + at;
-                    for (size_t k = 0; k < count; ++k)
-                        MultiplyAddPacked(kernel, coef[o * batch + k], in + k * windowBytes + at, target, n);
+            const auto sum = [&, in, count](size_t item) {
+                const size_t chunk = item / outputs, o = item % outputs;
+                const size_t at = chunk * kChunkBytes;
+                const size_t n = std::min(kChunkBytes, windowBytes - at);
+                uint8_t* target = out + o * windowBytes + at;
+                GfRegionTables own;
+                for (size_t k = 0; k < count; ++k) {
+                    if (tablesInWorkers) {
+                        const uint16_t factor = job.coefficient(o, first + k);
+                        if (factor == 0) continue;
+                        PrepareRegionTables(factor, own);
+                    }
+                    MultiplyAddPacked(kernel, tablesInWorkers ? own : coef[o * batch + k], in + k * windowBytes + at,
+                                      target, n);
+                }
+            };
+            // Taken in small runs as each worker comes free: one that loses
+            // its core for a while (the machine is shared) leaves its share
+            // to the others rather than holding up the batch.
+            std::atomic<size_t> next{0};
+            const size_t run = std::max<size_t>(1, items / (8 * size_t(team.Size())));
+            const auto work = [&](unsigned) {
+                for (size_t begin = next.fetch_add(run); begin < items; begin = next.fetch_add(run)) {
+                    for (size_t item = begin; item < std::min(items, begin + run); ++item) sum(item);
                 }
             };
             team.Start(work);
@@ -206,6 +177,26 @@ CoderStatus RunSliceCoder(const CoderJob& job, const CoderLimits& limits, std::s
             if (!loaded) return CoderStatus::ReadFailed;
             if (limits.progress) limits.progress(readSoFar);
             slot = 1 - slot;
+        }
+        if (!job.mix.empty()) {
+            // Each mixed output from all the sums, outputs shared among the workers.
+            uint8_t* mixed = mixBuffer.Data();
+            std::atomic<size_t> next{0};
+            team.Start([&](unsigned) {
+                GfRegionTables own;
+                for (size_t l = next++; l < outputs; l = next++) {
+                    uint8_t* target = mixed + l * windowBytes;
+                    std::memset(target, 0, windowBytes);
+                    for (size_t j = 0; j < outputs; ++j) {
+                        const uint16_t factor = job.mix[l * outputs + j];
+                        if (factor == 0) continue;
+                        PrepareRegionTables(factor, own);
+                        MultiplyAddPacked(kernel, own, out + j * windowBytes, target, windowBytes);
+                    }
+                }
+            });
+            team.Wait();
+            out = mixed;
         }
         for (size_t o = 0; o < outputs; ++o) {
             UnpackRegion(kernel, out + o * windowBytes, windowBytes);

@@ -35,11 +35,15 @@ struct CoderJob {
     std::vector<SliceInput> inputs;
     size_t outputs = 0;
     std::function<uint16_t(size_t output, size_t input)> coefficient;
+    // When set (outputs x outputs, row-major), each window's sums are
+    // multiplied by this matrix before they are emitted.
+    std::vector<uint16_t> mix;
     // Each output's bytes [offset, offset + n), windows in ascending order.
     std::function<bool(size_t output, uint64_t offset, const uint8_t* data, size_t n)> emit;
 };
 
-// The window width the job will use and so the input bytes it reads in all.
+// The window width the job will use, and so the input bytes it reads in all.
+uint64_t CoderWindowBytes(const CoderJob& job, const CoderLimits& limits);
 uint64_t CoderPassBytes(const CoderJob& job, const CoderLimits& limits);
 
 CoderStatus RunSliceCoder(const CoderJob& job, const CoderLimits& limits, std::string& failedPath);

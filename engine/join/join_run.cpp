@@ -241,10 +241,12 @@ JobOutcome PieceLoop::Fail(const std::string& text, JobOutcome outcome) {
 }
 
 // The join says the set is damaged; a verification, and the join of a
-// sealed set (whose every chunk is checked), also say where.
+// sealed set (whose every chunk is checked), also say where. A sealed
+// chunk that fails its authentication is the verification's own verdict.
 JobOutcome PieceLoop::Damaged() {
     if (!m_files.verifyOnly && !m_sealed) return Fail(msg::kJoinDamaged, JobOutcome::DamagedSet);
-    return Fail(DamagedAtMessage(m_pieceName, m_chunkOffset), JobOutcome::DamagedSet);
+    const JobOutcome outcome = m_files.verifyOnly && m_sealed ? JobOutcome::VerifyFailed : JobOutcome::DamagedSet;
+    return Fail(DamagedAtMessage(m_pieceName, m_chunkOffset), outcome);
 }
 
 // The join's and the verification's walk: pieces named after the first,

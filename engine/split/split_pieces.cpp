@@ -35,6 +35,14 @@ PieceStep PieceWriter::Put(const uint8_t* data, size_t n) {
     return PieceStep::Ok;
 }
 
+PieceStep PieceWriter::PutCopy(platform::File& source, uint64_t n, uint64_t& copied, uint8_t* scratch,
+                               size_t scratchBytes) {
+    bool writeOk = true;
+    copied = n == 0 ? 0 : platform::CopyRange(source, m_piece, n, writeOk, scratch, scratchBytes);
+    if (!writeOk) return Fail(msg::kWriteFailed);
+    return PieceStep::Ok;
+}
+
 // Creates a piece; never through a link, never over the source.
 PieceStep PieceWriter::CreatePiece(const std::string& name) {
     std::vector<platform::FileIdentity> keep;
@@ -80,6 +88,10 @@ PieceStep PieceWriter::OpenFirstPiece() {
 // A first piece whose record is complete only at the end stays open for
 // it instead.
 PieceStep PieceWriter::ClosePiece() {
+    if (m_index > 0 || (!m_plan.selfJoining && !m_plan.RecordCompletedAtEnd())) {
+        if (!m_piece.Flush() || !CloseBehind()) return Fail(msg::kWriteFailed);
+        return PieceStep::Ok;
+    }
     // The disk starts on this piece while the next one is written; the
     // sync at the end then has little left to wait for.
     m_piece.StartWriteBack();
@@ -94,6 +106,30 @@ PieceStep PieceWriter::ClosePiece() {
         m_recordWritten = true;
     }
     return PieceStep::Ok;
+}
+
+bool PieceWriter::CloseBehind() {
+    if (!m_closer) m_closer = std::make_unique<WorkerPool>(1);
+    // Shared: a task is copied into the pool's queue.
+    auto piece = std::make_shared<platform::File>(std::move(m_piece));
+    m_closing.push_back(m_closer->Submit([piece] {
+        piece->StartWriteBack();
+        return piece->Close();
+    }));
+    // Closed in order; a piece written faster than the disk takes it waits here.
+    while (m_closing.size() > 2) {
+        if (!m_closing.front().Get()) m_closeFailed = true;
+        m_closing.pop_front();
+    }
+    return !m_closeFailed;
+}
+
+bool PieceWriter::ClosedBehind() {
+    while (!m_closing.empty()) {
+        if (!m_closing.front().Get()) m_closeFailed = true;
+        m_closing.pop_front();
+    }
+    return !m_closeFailed;
 }
 
 PieceStep PieceWriter::ChangePiece() {
@@ -127,6 +163,28 @@ PieceStep PieceWriter::WriteStream(const uint8_t* data, size_t n) {
     return Put(data + first, n - first);
 }
 
+PieceStep PieceWriter::CopyStream(platform::File& source, uint64_t n, uint64_t& copied, uint8_t* scratch,
+                                  size_t scratchBytes) {
+    copied = 0;
+    const uint64_t room = Room();
+    if (n < room) {
+        PieceStep step = PutCopy(source, n, copied, scratch, scratchBytes);
+        m_written += copied;
+        return step;
+    }
+    // As in WriteStream: this piece filled exactly, the rest into the next.
+    PieceStep step = PutCopy(source, room, copied, scratch, scratchBytes);
+    m_written += copied;
+    if (step != PieceStep::Ok || copied < room) return step;
+    step = ChangePiece();
+    if (step != PieceStep::Ok) return step;
+    uint64_t rest = 0;
+    step = PutCopy(source, n - room, rest, scratch, scratchBytes);
+    m_written = rest;
+    copied += rest;
+    return step;
+}
+
 PieceStep PieceWriter::WriteBlock(uint8_t* block, uint32_t packedLength, uint32_t unpackedLength) {
     if (packedLength >= Room()) {
         PieceStep step = ChangePiece();
@@ -149,7 +207,11 @@ PieceStep PieceWriter::WriteUnit(const uint8_t* data, size_t n) {
     return Put(data, n);
 }
 
-PieceStep PieceWriter::Finish() { return ClosePiece(); }
+PieceStep PieceWriter::Finish() {
+    const PieceStep closed = ClosePiece();
+    if (!ClosedBehind() && closed == PieceStep::Ok) return Fail(msg::kWriteFailed);
+    return closed;
+}
 
 PieceStep PieceWriter::CompleteRecord() {
     // The executable was opened to append: its record goes behind its

@@ -5,11 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 
 #include "common/file_info.h"
 #include "engine/split/split_plan.h"
 #include "engine/ui.h"
+#include "engine/worker_pool.h"
 #include "engine/written_files.h"
 #include "platform/platform.h"
 
@@ -27,6 +30,11 @@ public:
     PieceStep OpenFirstPiece();
     // Stream bytes; a buffer that fills the piece carries on in the next one.
     PieceStep WriteStream(const uint8_t* data, size_t n);
+    // The next n bytes of `source`, copied as WriteStream would write them
+    // (in the kernel where the system can, else through `scratch`). Ok with
+    // fewer `copied`: the source ended early or its read failed (told by
+    // source.ReadFailed(), not yet to the user).
+    PieceStep CopyStream(platform::File& source, uint64_t n, uint64_t& copied, uint8_t* scratch, size_t scratchBytes);
     // One compressed block: `block` holds kBlockHeaderRoom free bytes, then
     // the packed bytes. Blocks never straddle pieces.
     PieceStep WriteBlock(uint8_t* block, uint32_t packedLength, uint32_t unpackedLength);
@@ -48,9 +56,16 @@ private:
     PieceStep ChangePiece();
     PieceStep CreatePiece(const std::string& name);
     PieceStep Put(const uint8_t* data, size_t n);
+    PieceStep PutCopy(platform::File& source, uint64_t n, uint64_t& copied, uint8_t* scratch, size_t scratchBytes);
     PieceStep Fail(const char* text, PieceStep step = PieceStep::WriteFailed);
     PieceStep Abort();
     PieceStep ClosePiece();
+    // A full piece's write-back is started and the piece closed on a thread
+    // of its own: starting it can wait for the disk, and the copy need not.
+    // False when a piece closed so far failed to close.
+    bool CloseBehind();
+    // Waits for the pieces closed behind; false when one failed to close.
+    bool ClosedBehind();
     uint64_t Room() const { return m_capacity > m_written ? m_capacity - m_written : 0; }
     // The length the disk-space check plans by: a stream may fill every piece.
     uint64_t SpaceTotal() const { return m_plan.fromStream ? UINT64_MAX : m_plan.sourceSize; }
@@ -65,4 +80,7 @@ private:
     uint64_t m_capacity = 0;  // stream bytes the current piece takes
     uint64_t m_written = 0;   // stream bytes counted into it
     bool m_recordWritten = false;
+    std::unique_ptr<WorkerPool> m_closer;
+    std::deque<WorkerPool::Result<bool>> m_closing;
+    bool m_closeFailed = false;
 };

@@ -83,6 +83,23 @@ bool ReadSome(intptr_t handle, void* buffer, size_t n, size_t& got) {
     }
 }
 
+bool ReadAt(intptr_t handle, uint64_t offset, void* buffer, size_t n, size_t& got) {
+    got = 0;
+    if (n == 0) return true;
+    if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
+        errno = EINVAL;
+        return false;
+    }
+    for (;;) {
+        ssize_t r = ::pread(Fd(handle), buffer, n < kMaxChunk ? n : kMaxChunk, static_cast<off_t>(offset));
+        if (r >= 0) {
+            got = static_cast<size_t>(r);
+            return true;
+        }
+        if (errno != EINTR) return false;
+    }
+}
+
 bool WriteAll(intptr_t handle, const void* data, size_t n, size_t& done) {
     done = 0;
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -213,4 +230,10 @@ ErrorCode BadHandleError() { return EBADF; }
 ErrorCode DeviceError() { return EIO; }
 
 }  // namespace native
+
+#ifdef __linux__
+const bool kCopiesInKernel = true;
+#else
+const bool kCopiesInKernel = false;
+#endif
 }  // namespace platform

@@ -1,4 +1,8 @@
 // Threads and waiting on POSIX systems: the standard library's.
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -9,6 +13,13 @@
 namespace platform {
 
 unsigned ProcessorCount() {
+#ifdef __linux__
+    // The processors this process may run on (taskset, cgroups' cpusets).
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+#endif
     const unsigned count = std::thread::hardware_concurrency();
     return count > 0 ? count : 1u;
 }

@@ -138,6 +138,20 @@ bool SyncHandle(intptr_t handle) { return ::FlushFileBuffers(H(handle)) != 0; }
 void AdviseWillNeed(intptr_t, uint64_t, uint64_t) {}
 void StartWriteBack(intptr_t, uint64_t) {}
 
+bool ReadAt(intptr_t handle, uint64_t offset, void* buffer, size_t n, size_t& got) {
+    got = 0;
+    if (n == 0) return true;
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD read = 0;
+    if (!::ReadFile(H(handle), buffer, static_cast<DWORD>(n < kMaxChunk ? n : kMaxChunk), &read, &at)) {
+        return ::GetLastError() == ERROR_HANDLE_EOF;
+    }
+    got = read;
+    return true;
+}
+
 bool RemoveFile(const std::string& path) { return ::DeleteFileW(WideFromUtf8(path).c_str()) != 0; }
 
 bool RenameReplacing(const std::string& from, const std::string& to) {
@@ -156,4 +170,6 @@ ErrorCode BadHandleError() { return ERROR_INVALID_HANDLE; }
 ErrorCode DeviceError() { return ERROR_IO_DEVICE; }
 
 }  // namespace native
+
+const bool kCopiesInKernel = false;
 }  // namespace platform

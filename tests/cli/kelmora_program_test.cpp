@@ -400,7 +400,8 @@ TEST_F(Kelmora, StrongSetsRefuseAWrongPasswordAndAChangedByte) {
     WriteWholeFile(F("set/S_x.001"), second);
     for (const char* command : {"join", "verify"}) {
         ProgramResult r = run(command, "pw");
-        EXPECT_EQ(r.status, 1) << command;
+        // The verification's own verdict (4), as for a checksum mismatch.
+        EXPECT_EQ(r.status, std::string(command) == "verify" ? 4 : 1) << command;
         EXPECT_NE(r.err.find("S_x.001 is damaged at offset "), std::string::npos) << r.err;
         EXPECT_EQ(r.out.find("joined"), std::string::npos) << r.out;
         EXPECT_FALSE(Exists("out/x.bin")) << command;
@@ -579,13 +580,13 @@ TEST_F(Kelmora, ProgressLineOnATerminal) {
     PtySession session(kKelmora, {"split", "x.bin", "--compress"}, dir.Path());
     ASSERT_EQ(session.Finish(), 0) << session.Transcript();
     const std::string& shown = session.Transcript();
-    EXPECT_EQ(shown.find("\r[------------------------------]   0%"), 0u) << shown;
+    EXPECT_EQ(shown.find("\r[------------------------]   0%"), 0u) << shown;
     // The checksum, on by default, is made during the copy on a fixed disk:
     // no pass of its own before it.
     EXPECT_EQ(shown.find("Initializing..."), std::string::npos) << shown;
     EXPECT_NE(shown.find("%  Elapsed: 00:00:"), std::string::npos) << shown;
     // One line, ended once, before the message.
-    const std::string done = "\r[##############################] 100%  Complete";
+    const std::string done = "\r[########################] 100%  Complete";
     size_t complete = shown.find(done);
     ASSERT_NE(complete, std::string::npos) << shown;
     size_t lineEnd = shown.find_first_not_of(' ', complete + done.size());

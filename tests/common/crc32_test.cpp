@@ -25,7 +25,7 @@ constexpr unsigned long kFileNotFound = ENOENT;
 
 constexpr uint32_t kCheckValue = 0xCBF43926;
 constexpr char kDigits[] = "123456789";
-constexpr size_t kView = kCrcMappedViewBytes;
+constexpr size_t kRun = size_t{10} << 20;  // the marks of the large file lie around it
 
 // Bit at a time, straight from the definition; shares nothing with the code
 // under test.
@@ -68,6 +68,10 @@ TEST(Crc32FoldConstants, AreTheReflectedPowersOfX) {
     auto constant = [](unsigned e) { return uint64_t(Reflect32(PowerOfXModP(e - 1))) << 32; };
     EXPECT_EQ(kCrc32Fold512First, constant(512 + 64));
     EXPECT_EQ(kCrc32Fold512Second, constant(512));
+    EXPECT_EQ(kCrc32Fold1024First, constant(1024 + 64));
+    EXPECT_EQ(kCrc32Fold1024Second, constant(1024));
+    EXPECT_EQ(kCrc32Fold2048First, constant(2048 + 64));
+    EXPECT_EQ(kCrc32Fold2048Second, constant(2048));
     EXPECT_EQ(kCrc32Fold128First, constant(128 + 64));
     EXPECT_EQ(kCrc32Fold128Second, constant(128));
 }
@@ -92,7 +96,7 @@ TEST(Crc32Table, IsTheReflectedTable) {
 struct Method {
     const char* name;
     uint32_t (*update)(uint32_t, const void*, size_t);
-    bool needsClmul;
+    bool (*available)();  // null: everywhere
 };
 
 uint32_t CheckerUpdate(uint32_t crc, const void* data, size_t n) {
@@ -104,17 +108,20 @@ uint32_t CheckerUpdate(uint32_t crc, const void* data, size_t n) {
 void PrintTo(const Method& m, std::ostream* os) { *os << m.name; }
 
 const Method kMethods[] = {
-    {"Table", &Crc32UpdateTable, false},
-    {"Slicing16", &Crc32UpdateSlicing16, false},
-    {"Clmul", &Crc32UpdateClmul, true},
-    {"Dispatch", &Crc32Update, false},
-    {"Checker", &CheckerUpdate, false},
+    {"Table", &Crc32UpdateTable, nullptr},
+    {"Slicing16", &Crc32UpdateSlicing16, nullptr},
+    {"Clmul", &Crc32UpdateClmul, &Crc32HaveClmul},
+    {"Vpclmul256", &Crc32UpdateVpclmul256, &Crc32HaveVpclmul256},
+    {"Vpclmul512", &Crc32UpdateVpclmul512, &Crc32HaveVpclmul512},
+    {"Dispatch", &Crc32Update, nullptr},
+    {"Checker", &CheckerUpdate, nullptr},
 };
 
 class Crc32Methods : public ::testing::TestWithParam<Method> {
 protected:
     void SetUp() override {
-        if (GetParam().needsClmul && !Crc32HaveClmul()) GTEST_SKIP() << "no PCLMULQDQ on this CPU";
+        if (GetParam().available && !GetParam().available())
+            GTEST_SKIP() << GetParam().name << " is not on this processor (or the system does not save its registers)";
     }
     uint32_t Update(uint32_t crc, const uint8_t* p, size_t n) const { return GetParam().update(crc, p, n); }
 };
@@ -129,8 +136,9 @@ TEST_P(Crc32Methods, MatchTheDefinitionOnEveryLengthAndAlignment) {
     const std::vector<uint8_t> data = RandomBytes(12000, 1);
     std::vector<size_t> lengths;
     for (size_t n = 0; n <= 600; ++n) lengths.push_back(n);
-    // Around the lane and prefetch thresholds of the folding loop.
-    for (size_t n : {1023, 1024, 1025, 4095, 4096, 4159, 4160, 4161, 4224, 8191, 8256, 8257, 11000})
+    // Around the lane and prefetch thresholds of the folding loops (steps of
+    // 64, 128 and 256 bytes).
+    for (size_t n : {1023, 1024, 1025, 1151, 1279, 1280, 1281, 4095, 4096, 4159, 4160, 4161, 4224, 8191, 8256, 8257, 11000})
         lengths.push_back(n);
     for (size_t n : lengths) {
         for (size_t align = 0; align < 16; ++align) {
@@ -163,143 +171,12 @@ TEST_P(Crc32Methods, GiveTheSameResultHoweverTheInputIsSplit) {
 INSTANTIATE_TEST_SUITE_P(All, Crc32Methods, ::testing::ValuesIn(kMethods),
                          [](const ::testing::TestParamInfo<Method>& info) { return info.param.name; });
 
-// Records each view or block it finishes and can clear the running flag
-// after a given number of them.
-class RecordingChecker : public CCrcChecker {
+// A checker whose running flag the test holds.
+class StoppableChecker : public CCrcChecker {
 public:
-    explicit RecordingChecker(size_t stopAfter = 0) : m_stopAfter(stopAfter) {
-        SetRunningFlag(&running);
-    }
+    StoppableChecker() { SetRunningFlag(&running); }
     std::atomic<bool> running{true};
-    std::vector<uint64_t> totals;
-
-protected:
-    void OnBytesChecked(uint64_t total) override {
-        totals.push_back(total);
-        if (totals.size() == m_stopAfter) running = false;
-    }
-
-private:
-    size_t m_stopAfter;
 };
-
-using Routine = unsigned long (CCrcChecker::*)(const std::string&, uint32_t&);
-
-struct RoutineCase {
-    const char* name;
-    Routine routine;
-    size_t chunk;
-};
-
-void PrintTo(const RoutineCase& r, std::ostream* os) { *os << r.name; }
-
-const RoutineCase kRoutines[] = {
-    {"Mapped", &CCrcChecker::ChecksumFileMapped, kCrcMappedViewBytes},
-    {"Read", &CCrcChecker::ChecksumFileRead, kCrcReadBlockBytes},
-};
-
-class CrcFileRoutines : public ::testing::TestWithParam<RoutineCase> {
-protected:
-    unsigned long Run(CCrcChecker& checker, const std::string& path, uint32_t& checksum) const {
-        return (checker.*GetParam().routine)(path, checksum);
-    }
-    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        const std::string path = m_dir.File(name);
-        WriteWholeFile(path, bytes);
-        return path;
-    }
-
-private:
-    TempDir m_dir;
-};
-
-TEST_P(CrcFileRoutines, GiveTheCheckValueAndZeroForAnEmptyFile) {
-    const std::string digits = Write("digits", std::vector<uint8_t>(kDigits, kDigits + 9));
-    const std::string empty = Write("empty", {});
-    RecordingChecker checker;
-    uint32_t checksum = 1;
-    EXPECT_EQ(Run(checker, digits, checksum), 0u);
-    EXPECT_EQ(checksum, kCheckValue);
-    checksum = 1;
-    EXPECT_EQ(Run(checker, empty, checksum), 0u);
-    EXPECT_EQ(checksum, 0u);
-}
-
-TEST_P(CrcFileRoutines, ReportAMissingFileWithThePlatformCode) {
-    RecordingChecker checker;
-    uint32_t checksum = 1;
-    EXPECT_EQ(Run(checker, Write("present", {1}) + ".missing", checksum), kFileNotFound);
-    EXPECT_EQ(checksum, 0u);
-}
-
-// The jobs make a checker and checksum at once: no flag and no other
-// preparation is needed.
-TEST_P(CrcFileRoutines, AFreshCheckerChecksumsAtOnce) {
-    const std::string path = Write("digits", std::vector<uint8_t>(kDigits, kDigits + 9));
-    CCrcChecker fresh;
-    uint32_t checksum = 1;
-    EXPECT_EQ(Run(fresh, path, checksum), 0u);
-    EXPECT_EQ(checksum, kCheckValue);
-}
-
-TEST_P(CrcFileRoutines, StopBeforeTheFirstChunkWhenTheFlagIsAlreadyClear) {
-    const std::string path = Write("data", SampleBytes(3 * kCrcReadBlockBytes, 4));
-    RecordingChecker checker;
-    checker.running = false;
-    uint32_t checksum = 1;
-    EXPECT_EQ(Run(checker, path, checksum), 0u);
-    EXPECT_EQ(checksum, 0u);  // the checksum of nothing
-    EXPECT_TRUE(checker.totals.empty());
-}
-
-TEST_P(CrcFileRoutines, StopAtTheNextChunkOnceTheFlagIsCleared) {
-    const size_t chunk = GetParam().chunk;
-    const std::vector<uint8_t> bytes = SampleBytes(2 * kView + 5, 5);
-    const std::string path = Write("data", bytes);
-    RecordingChecker checker(1);
-    uint32_t checksum = 0;
-    EXPECT_EQ(Run(checker, path, checksum), 0u);
-    EXPECT_EQ(checker.totals, std::vector<uint64_t>{chunk});
-    EXPECT_EQ(checksum, Checksum(std::vector<uint8_t>(bytes.begin(), bytes.begin() + chunk)));
-}
-
-INSTANTIATE_TEST_SUITE_P(Both, CrcFileRoutines, ::testing::ValuesIn(kRoutines),
-                         [](const ::testing::TestParamInfo<RoutineCase>& info) { return info.param.name; });
-
-// Sizes around the read block and the mapped view: both routines give the
-// checksum of the whole file, in the chunks they are meant to use.
-class CrcFileSizes : public ::testing::TestWithParam<size_t> {};
-
-std::vector<uint64_t> ExpectedTotals(uint64_t size, uint64_t chunk) {
-    std::vector<uint64_t> totals;
-    for (uint64_t done = 0; done < size;) totals.push_back(done = std::min(size, done + chunk));
-    return totals;
-}
-
-TEST_P(CrcFileSizes, BothRoutinesChecksumTheWholeFileInTheirChunks) {
-    const size_t size = GetParam();
-    const std::vector<uint8_t> bytes = SampleBytes(size, static_cast<uint32_t>(size));
-    TempDir dir;
-    const std::string path = dir.File("data");
-    WriteWholeFile(path, bytes);
-    const uint32_t expected = Checksum(bytes);
-
-    RecordingChecker mapped;
-    uint32_t checksum = 0;
-    EXPECT_EQ(mapped.ChecksumFileMapped(path, checksum), 0u);
-    EXPECT_EQ(checksum, expected);
-    EXPECT_EQ(mapped.totals, ExpectedTotals(size, kCrcMappedViewBytes));
-
-    RecordingChecker read;
-    checksum = 0;
-    EXPECT_EQ(read.ChecksumFileRead(path, checksum), 0u);
-    EXPECT_EQ(checksum, expected);
-    EXPECT_EQ(read.totals, ExpectedTotals(size, kCrcReadBlockBytes));
-}
-
-INSTANTIATE_TEST_SUITE_P(AroundChunkSizes, CrcFileSizes,
-                         ::testing::Values(1, kCrcReadBlockBytes - 1, kCrcReadBlockBytes, kCrcReadBlockBytes + 1,
-                                           kView, kView + 1, 2 * kView + 12345));
 
 TEST(Crc32Combine, GivesTheChecksumOfTheJoinedBytes) {
     const std::vector<uint8_t> data = RandomBytes(70000, 6);
@@ -333,7 +210,7 @@ TEST_P(CrcFileParallel, GivesTheChecksumOfTheWholeFile) {
     TempDir dir;
     const std::string path = dir.File("data");
     WriteWholeFile(path, bytes);
-    RecordingChecker checker;
+    StoppableChecker checker;
     uint32_t checksum = 1;
     EXPECT_EQ(checker.ChecksumFileParallel(path, checksum, c.threads), 0u);
     EXPECT_EQ(checksum, Checksum(bytes));
@@ -351,13 +228,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ParallelCase{"OneThread", 3 * kChunk + 7, 1}, ParallelCase{"NoneAskedIsOne", kChunk + 1, 0}),
     [](const ::testing::TestParamInfo<ParallelCase>& info) { return info.param.name; });
 
-TEST(CrcFileParallelFailures, ReportLikeTheReadRoutine) {
+TEST(CrcFileParallelFailures, MissingFileFreshCheckerAndStop) {
     TempDir dir;
     const std::string path = dir.File("data");
     WriteWholeFile(path, SampleBytes(5 * kChunk, 8));
     uint32_t checksum = 1;
 
-    RecordingChecker checker;
+    StoppableChecker checker;
     EXPECT_EQ(checker.ChecksumFileParallel(path + ".missing", checksum, 4), kFileNotFound);
     EXPECT_EQ(checksum, 0u);
 
@@ -367,20 +244,20 @@ TEST(CrcFileParallelFailures, ReportLikeTheReadRoutine) {
     EXPECT_EQ(checksum, ~Crc32Update(kCrc32Initial, SampleBytes(5 * kChunk, 8).data(), 5 * kChunk));
 
     // Stopped before it began: every thread ends at once, with no fault.
-    RecordingChecker stopped;
+    StoppableChecker stopped;
     stopped.running = false;
     EXPECT_EQ(stopped.ChecksumFileParallel(path, checksum, 4), 0u);
 }
 
 // A sparse file just above 4 GiB with marks on both sides of the boundary:
-// a view offset cut to 32 bits would read the marks of the file's start
+// a read offset cut to 32 bits would read the marks of the file's start
 // again. Seeking past the end and writing leaves holes, so the file takes
 // almost no disk space.
-TEST(CrcFileMappedLarge, ChecksumsAFileAbove4GiB) {
+TEST(CrcFileParallelLarge, ChecksumsAFileAbove4GiB) {
     constexpr uint64_t k4GiB = uint64_t(1) << 32;
-    constexpr uint64_t kSize = k4GiB + kView + 3;
+    constexpr uint64_t kSize = k4GiB + kRun + 3;
     const std::vector<std::pair<uint64_t, uint8_t>> marks = {
-        {0, 0x11}, {kView - 1, 0x22}, {k4GiB - 1, 0x33}, {k4GiB, 0x44}, {k4GiB + 7, 0x55}, {kSize - 1, 0x66}};
+        {0, 0x11}, {kRun - 1, 0x22}, {k4GiB - 1, 0x33}, {k4GiB, 0x44}, {k4GiB + 7, 0x55}, {kSize - 1, 0x66}};
     TempDir dir;
     const std::string path = dir.File("sparse");
     {
@@ -393,7 +270,7 @@ TEST(CrcFileMappedLarge, ChecksumsAFileAbove4GiB) {
     }
 
     uint32_t expected = 0xFFFFFFFF;
-    std::vector<uint8_t> chunk(kView);
+    std::vector<uint8_t> chunk(kRun);
     for (uint64_t offset = 0; offset < kSize; offset += chunk.size()) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), kSize - offset));
         std::fill(chunk.begin(), chunk.end(), uint8_t{0});
@@ -403,12 +280,10 @@ TEST(CrcFileMappedLarge, ChecksumsAFileAbove4GiB) {
     }
     expected = ~expected;
 
-    RecordingChecker checker;
+    CCrcChecker checker;
     uint32_t checksum = 0;
-    EXPECT_EQ(checker.ChecksumFileMapped(path, checksum), 0u);
+    EXPECT_EQ(checker.ChecksumFileParallel(path, checksum, 4), 0u);
     EXPECT_EQ(checksum, expected);
-    ASSERT_FALSE(checker.totals.empty());
-    EXPECT_EQ(checker.totals.back(), kSize);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -77,6 +78,35 @@ TEST(Md5, HasherInPartsMatchesTheWhole) {
             hasher.Update(input.data() + cut, second - cut);
             hasher.Update(input.data() + second, input.size() - second);
             ASSERT_EQ(Hex(hasher.Finish()), whole) << cut << " " << second;
+        }
+    }
+}
+
+// Two hashers fed side by side, the same bytes or each its own, each from
+// its own point in its block (and so each with its own earlier bytes), give
+// what each gives alone, however the bytes are cut.
+TEST(Md5, HashersUpdatedSideBySideMatchEachAlone) {
+    std::string input;
+    for (int i = 0; i < 1500; ++i) input += static_cast<char>(i * 131 + 7);
+    for (size_t lead : {0u, 1u, 4u, 63u, 64u, 65u, 200u}) {
+        const std::string shared = input.substr(lead);
+        const std::string whole = Hex(Md5(input.data(), input.size()));
+        const std::string alone = Hex(Md5(shared.data(), shared.size()));
+        for (size_t cut : {0u, 3u, 64u, 100u, 777u, 1300u}) {
+            cut = std::min(cut, shared.size());
+            Md5Hasher first, second;
+            first.Update(input.data(), lead);
+            Md5Hasher::UpdateSideBySide(first, shared.data(), second, shared.data(), cut);
+            Md5Hasher::UpdateSideBySide(first, shared.data() + cut, second, shared.data() + cut, shared.size() - cut);
+            ASSERT_EQ(Hex(first.Finish()), whole) << lead << " " << cut;
+            ASSERT_EQ(Hex(second.Finish()), alone) << lead << " " << cut;
+            // Different bytes: the second hasher takes the input reversed.
+            const std::string reversed(shared.rbegin(), shared.rend());
+            first.Update(input.data(), lead);
+            Md5Hasher::UpdateSideBySide(first, shared.data(), second, reversed.data(), cut);
+            Md5Hasher::UpdateSideBySide(first, shared.data() + cut, second, reversed.data() + cut, shared.size() - cut);
+            ASSERT_EQ(Hex(first.Finish()), whole) << lead << " " << cut;
+            ASSERT_EQ(Hex(second.Finish()), Hex(Md5(reversed.data(), reversed.size()))) << lead << " " << cut;
         }
     }
 }

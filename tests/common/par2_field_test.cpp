@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "common/par2/gf16.h"
@@ -64,11 +65,16 @@ TEST(Gf16, InputSliceConstantsSkipExponentsSharingAFactorWithTheOrder) {
 
 class RegionKernels : public ::testing::TestWithParam<GfKernel> {};
 
+std::string KernelName(const ::testing::TestParamInfo<GfKernel>& info) {
+    const char* names[] = {"Portable", "Ssse3", "Avx2", "Avx512", "Gfni"};
+    return names[static_cast<int>(info.param)];
+}
+
 TEST_P(RegionKernels, MultiplyAddMatchesWordByWordProducts) {
     if (!GfKernelSupported(GetParam())) GTEST_SKIP() << "not on this processor";
     std::mt19937 random(11);
-    // Lengths around every kernel's step (64, 32 bytes) and its tail.
-    const size_t lengths[] = {0, 2, 30, 32, 34, 62, 64, 66, 96, 126, 128, 130, 4098};
+    // Lengths around every kernel's step (128, 64, 32 bytes) and its tail.
+    const size_t lengths[] = {0, 2, 30, 32, 34, 62, 64, 66, 96, 126, 128, 130, 190, 192, 254, 256, 258, 4098};
     const uint16_t factors[] = {0, 1, 2, 0xFFFF, 0x8001, 0x1234, 0xBEEF};
     for (size_t length : lengths) {
         for (uint16_t factor : factors) {
@@ -120,7 +126,38 @@ TEST_P(RegionKernels, PackedSumsUnpackToThePlainProducts) {
     EXPECT_EQ(packedA, a);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, RegionKernels, ::testing::Values(GfKernel::Portable, GfKernel::Ssse3, GfKernel::Avx2));
+INSTANTIATE_TEST_SUITE_P(All, RegionKernels,
+                         ::testing::Values(GfKernel::Portable, GfKernel::Ssse3, GfKernel::Avx2, GfKernel::Avx512,
+                                           GfKernel::Gfni),
+                         KernelName);
+
+// The GFNI kernel's bit matrices, applied as the affine instruction applies
+// them (bit i of the result is the parity of the input byte masked with the
+// matrix's byte 7 - i), give the products: checked on every processor.
+uint8_t AffineByte(uint64_t matrix, uint8_t x) {
+    uint8_t result = 0;
+    for (int i = 0; i < 8; ++i) {
+        const uint8_t row = static_cast<uint8_t>(matrix >> (8 * (7 - i)));
+        result |= static_cast<uint8_t>((__builtin_popcount(row & x) & 1) << i);
+    }
+    return result;
+}
+
+TEST(Gf16Affine, MatricesGiveTheProducts) {
+    std::mt19937 random(13);
+    for (int trial = 0; trial < 300; ++trial) {
+        const uint16_t factor = trial < 4 ? static_cast<uint16_t>(trial) : static_cast<uint16_t>(random());
+        GfRegionTables tables;
+        PrepareAffineTables(factor, tables);
+        for (int k = 0; k < 64; ++k) {
+            const uint16_t word = k < 16 ? static_cast<uint16_t>(1u << k) : static_cast<uint16_t>(random());
+            const auto lo = static_cast<uint8_t>(word), hi = static_cast<uint8_t>(word >> 8);
+            const uint16_t product = ReferenceMultiply(factor, word);
+            ASSERT_EQ(AffineByte(tables.affine[0], lo) ^ AffineByte(tables.affine[1], hi), product & 0xFF) << factor << " " << word;
+            ASSERT_EQ(AffineByte(tables.affine[2], lo) ^ AffineByte(tables.affine[3], hi), product >> 8) << factor << " " << word;
+        }
+    }
+}
 
 TEST(Gf16Matrix, InverseTimesMatrixIsTheIdentity) {
     const std::vector<uint16_t> constants = InputSliceConstants(40);

@@ -16,6 +16,7 @@
 #include "common/par2/packet_reader.h"
 #include "common/par2/packets.h"
 #include "platform/platform.h"
+#include "tests/support/forged_recovery.h"
 #include "tests/support/platform_seams.h"
 #include "tests/support/temp_dir.h"
 
@@ -183,6 +184,29 @@ TEST(RecoveryFiles, ARecoverySliceOfTheWrongLengthDoesNotCount) {
     const std::vector<RecoverySet> sets = Read({s.index, volume});
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_TRUE(sets[0].recovery.empty());
+}
+
+// PAR2 creators write an empty file its description and no checksums (it
+// has no slices): the set is whole without them.
+TEST(RecoveryFiles, AnEmptyFileNeedsNoChecksumPacket) {
+    TempDir dir;
+    WriteWholeFile(dir.File("s.000"), SampleBytes(5000, 3));
+    WriteWholeFile(dir.File("s.001"), {});
+    ForgedRecovery forged;
+    forged.sliceSize = 1024;
+    forged.paths = {dir.File("s.000"), dir.File("s.001")};
+    forged.checksumsForEmptyFiles = false;
+    const std::vector<RecoverySet> sets = Read({ForgeRecoveryFile(forged)});
+    ASSERT_EQ(sets.size(), 1u);
+    ASSERT_EQ(sets[0].files.size(), 2u);
+    EXPECT_EQ(sets[0].InputSliceCount(), 5u);
+    // A file with bytes still needs its checksums.
+    forged.paths = {dir.File("s.000")};
+    forged.checksumsForEmptyFiles = true;
+    std::vector<uint8_t> bytes = ForgeRecoveryFile(forged);
+    const size_t at = FindPacket(bytes, kSliceChecksumPacket);
+    bytes.erase(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + LoadLittleEndian<uint64_t>(bytes.data() + at + 8)));
+    EXPECT_TRUE(Read({bytes}).empty());
 }
 
 TEST(RecoveryFileNames, AreThoseOfPar2) {

@@ -176,6 +176,22 @@ TEST(PieceIndexOf, FindsTheIndexInEitherNamingScheme) {
               platform::kPathsIgnoreCase);
 }
 
+// The base a set was written to, and its pieces, from the first piece: a
+// plain set of an .exe file is no self-joining set.
+TEST(BasePathOfSet, FollowsTheNamingSchemes) {
+    const char sep = platform::kPathSeparator;
+    const std::string d = std::string("out") + sep;
+    EXPECT_EQ(BasePathOfSet(d + "movie.000"), d + "movie");
+    EXPECT_EQ(BasePathOfSet(d + "movie.exe"), d + "movie");
+    EXPECT_EQ(BasePathOfSet(d + "movie-000.avi"), d + "movie.avi");
+    EXPECT_EQ(BasePathOfSet(d + "a.b.000"), d + "a.b");
+    EXPECT_EQ(BasePathOfSet(d + "prog-000.exe"), d + "prog.exe");
+    EXPECT_EQ(PieceNameInSet(d + "movie.exe", 0), d + "movie.exe");
+    EXPECT_EQ(PieceNameInSet(d + "movie.exe", 2), d + "movie.002");
+    EXPECT_EQ(PieceNameInSet(d + "prog-000.exe", 2), d + "prog-002.exe");
+    EXPECT_EQ(PieceNameInSet(d + "movie.000", 11), d + "movie.011");
+}
+
 TEST(NamedLikeFirstPiece, AnyDashOrDotZeroZeroZeroInThePath) {
     for (const char* yes : {"set.000", "movie-000.avi", R"(old.000\renamed.bin)", "a.0001"})
         EXPECT_TRUE(NamedLikeFirstPiece(Native(yes))) << yes;

@@ -1,8 +1,9 @@
 // Recovery data in the jobs, with scripted views: the split writes them
 // (and refuses a percentage out of range, and reports a failed write
-// without touching the pieces); the join rebuilds what they cover with its
-// status texts and no prompt, and asks as always for what they cannot;
-// verify and repair report by them.
+// without touching the pieces); the join rebuilds what they cover, names
+// each rebuild and asks nothing, and asks as always for what they cannot;
+// verify and repair report by them. Data of another set, or data made to
+// hang the reader or the decoder, never rewrite a set that holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,14 +12,26 @@
 #include "common/par2/packet_reader.h"
 #include "engine/job_report.h"
 #include "engine/messages.h"
-#include "engine/recovery_data.h"
+#include "engine/join_job.h"
+#include "engine/recovery/recovery_files.h"
 #include "tests/engine/join/join_fixture.h"
 #include "tests/engine/split/split_test_fixture.h"
+#include "tests/support/forged_recovery.h"
 
 namespace {
 
 bool Has(const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// Our own recovery files for `paths`, as BASE.par2 and its volumes.
+par2::CreateStatus Protect(const std::vector<std::string>& paths, const std::string& basePath, uint32_t recovery) {
+    par2::CreateRequest request;
+    request.paths = paths;
+    request.basePath = basePath;
+    request.sliceSize = 65536;
+    request.recoveryCount = recovery;
+    return par2::CreateRecoveryFiles(request, {}, nullptr).status;
 }
 
 class JoinWithRecoveryData : public JoinTest {
@@ -31,12 +44,7 @@ protected:
         plan.pieceBytes = 262144;
         data = plan.data;
         set = Write(plan);
-        par2::CreateRequest request;
-        request.paths = set.pieces;
-        request.basePath = In(pieces, "set");
-        request.sliceSize = 65536;
-        request.recoveryCount = 7;
-        ASSERT_EQ(par2::CreateRecoveryFiles(request, {}, nullptr).status, par2::CreateStatus::Done);
+        ASSERT_EQ(Protect(set.pieces, In(pieces, "set"), 7), par2::CreateStatus::Done);
         for (const std::string& piece : set.pieces) originals.push_back(ReadWholeFile(piece));
     }
     void Flip(size_t piece, size_t at) {
@@ -53,10 +61,14 @@ protected:
     std::vector<std::vector<uint8_t>> originals;
 };
 
+ExpectedMessage Rebuilt(const std::string& names) {
+    return {PathMessage(msg::kStatusRebuiltFormat, names), msg::kWarning, kStyleOk | kIconWarning};
+}
+
 TEST_F(JoinWithRecoveryData, RebuildsAMissingPieceWithoutAskingThenJoins) {
     platform::RemoveFile(set.pieces[2]);
     EXPECT_EQ(Join(), JobOutcome::Succeeded);
-    ExpectJoined();
+    ExpectMessages({Rebuilt("set.002"), {msg::kFilesJoined, msg::kSuccess, kStyleOk | kIconInformation}});
     EXPECT_EQ(ReadWholeFile(Output()), data);
     ExpectOriginalPieces();
     EXPECT_TRUE(Has(progress.statuses, msg::kStatusCheckingRecovery));
@@ -70,7 +82,7 @@ TEST_F(JoinWithRecoveryData, RebuildsADamagedFirstPieceBeforeReadingItsRecord) {
     Flip(0, 10);
     Flip(0, 200000);
     EXPECT_EQ(Join(), JobOutcome::Succeeded);
-    ExpectJoined();
+    ExpectMessages({Rebuilt("set.000"), {msg::kFilesJoined, msg::kSuccess, kStyleOk | kIconInformation}});
     EXPECT_EQ(ReadWholeFile(Output()), data);
     ExpectOriginalPieces();
 }
@@ -110,14 +122,107 @@ TEST_F(JoinWithRecoveryData, VerifyReportsEachPieceAndRepairRebuilds) {
     EXPECT_NE(prompter.Last().text.find(msg::kSetVerifiedByRecovery), std::string::npos);
 }
 
-TEST(RecoveryBase, FollowsTheNamingSchemes) {
-    const char sep = platform::kPathSeparator;
-    const std::string d = std::string("out") + sep;
-    EXPECT_EQ(RecoveryBaseOf(d + "movie.000"), d + "movie");
-    EXPECT_EQ(RecoveryBaseOf(d + "movie.exe"), d + "movie");
-    EXPECT_EQ(RecoveryBaseOf(d + "movie-000.avi"), d + "movie.avi");
-    EXPECT_EQ(RecoveryBaseOf(d + "a.b.000"), d + "a.b");
+// Recovery data of an earlier version of the set, whose pieces were then
+// replaced by the later version's: the set's own checksum holds, so the
+// data are another set's. Join, verify and repair say so and rewrite
+// nothing; the later version is what is joined.
+class RecoveryDataOfAnotherSet : public JoinTest {
+protected:
+    void SetUp() override {
+        PieceSetPlan plan;
+        plan.crc = true;
+        plan.pieceBytes = 262144;
+        plan.data = SampleBytes(4 * 262144 - 500, 8);
+        const PieceSet older = Write(plan);
+        ASSERT_EQ(Protect(older.pieces, In(pieces, "set"), 20), par2::CreateStatus::Done);
+        for (size_t i = 0; i < 8; ++i) plan.data[600000 + i] ^= 0x11;  // in the third piece (and the record's checksum)
+        newer = plan.data;
+        for (const std::string& piece : older.pieces) platform::RemoveFile(piece);
+        names = Write(plan).pieces;
+        for (const std::string& piece : names) pieceBytes.push_back(ReadWholeFile(piece));
+    }
+    void ExpectNewerPieces() const {
+        for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(ReadWholeFile(names[i]), pieceBytes[i]) << i;
+    }
+    const ExpectedMessage kAnother{PathMessage(msg::kRecoveryOfAnotherSetFormat, "set.000, set.002"), msg::kWarning,
+                                   kStyleOk | kIconWarning};
+    std::vector<uint8_t> newer;
+    std::vector<std::string> names;
+    std::vector<std::vector<uint8_t>> pieceBytes;
+};
+
+TEST_F(RecoveryDataOfAnotherSet, JoinVerifyAndRepairKeepTheSetAsItIs) {
+    EXPECT_EQ(Join(), JobOutcome::Succeeded);
+    ExpectMessages({kAnother, {msg::kFilesJoined, msg::kSuccess, kStyleOk | kIconInformation}});
+    EXPECT_EQ(ReadWholeFile(Output()), newer);
+    ExpectNewerPieces();
+
+    JoinContext context{page, options, prompter, progress, threads};
+    prompter.messages.clear();
+    page.job.Begin();
+    EXPECT_EQ(VerifyThreadEntry(context), JobOutcome::Succeeded);
+    ExpectMessages({kAnother, {msg::kSetVerified, msg::kSuccess, kStyleOk | kIconInformation}});
+
+    prompter.messages.clear();
+    page.job.Begin();
+    EXPECT_EQ(RepairThreadEntry(context), JobOutcome::Succeeded);
+    ExpectMessages({kAnother});
+    ExpectNewerPieces();
 }
+
+// Recovery files made to hang the reader or the decoder are refused at
+// once, and the join goes on as without them.
+struct HostileData {
+    const char* name;
+    ForgedRecovery forged;
+    bool removeSecondPiece;
+    JobOutcome outcome;
+    bool tooMuchWork;  // said so
+};
+
+class HostileRecoveryData : public JoinTest, public ::testing::WithParamInterface<HostileData> {};
+
+TEST_P(HostileRecoveryData, IsRefusedQuicklyAndTheJoinGoesOn) {
+    PieceSetPlan plan;
+    plan.pieceBytes = 32768;
+    plan.data = SampleBytes(3 * 32768 + 5000, 4);
+    const PieceSet set = Write(plan);
+    ForgedRecovery forged = GetParam().forged;
+    forged.paths = set.pieces;
+    WriteWholeFile(In(pieces, "set.par2"), ForgeRecoveryFile(forged));
+    if (GetParam().removeSecondPiece) platform::RemoveFile(set.pieces[1]);
+    EXPECT_EQ(Join(), GetParam().outcome);
+    std::vector<ExpectedMessage> expected;
+    if (GetParam().tooMuchWork) expected.push_back({msg::kRecoveryTooMuchWork, msg::kWarning, kStyleOk | kIconWarning});
+    if (GetParam().removeSecondPiece) {
+        expected.push_back({MissingPrompt(set.pieces[1]), msg::kError, kStyleYesNo});
+        expected.push_back({msg::kAborted, msg::kWarning, kStyleOk | kIconWarning});
+    } else {
+        expected.push_back({msg::kFilesJoined, msg::kSuccess, kStyleOk | kIconInformation});
+    }
+    ExpectMessages(expected);
+}
+
+ForgedRecovery Forged(uint64_t sliceSize, uint32_t recoverySlices, void (*tamper)(par2::ProtectedFile&)) {
+    ForgedRecovery forged;
+    forged.sliceSize = sliceSize;
+    forged.recoverySlices = recoverySlices;
+    forged.tamper = tamper;
+    return forged;
+}
+
+void WrongMd5(par2::ProtectedFile& file) { file.md5[0] ^= 1; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileRecoveryData,
+    ::testing::Values(
+        // Every file "damaged", each in one slice of a terabyte that would
+        // be hashed as zeros to its end.
+        HostileData{"SlicesOfATerabyte", Forged(uint64_t{1} << 40, 0, WrongMd5), false, JobOutcome::Succeeded, false},
+        // Four-byte slices, as many recovery slices: one missing piece
+        // asks for a matrix of 8,192 squared and far more coefficients.
+        HostileData{"DecodingBeyondWhatTheSetNeeds", Forged(4, 32768, nullptr), true, JobOutcome::Declined, true}),
+    [](const ::testing::TestParamInfo<HostileData>& info) { return std::string(info.param.name); });
 
 class SplitWithRecoveryData : public SplitHarness {};
 

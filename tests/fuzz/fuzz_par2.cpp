@@ -2,6 +2,10 @@
 // as they are and with every packet's hashes made to match (so the checks
 // behind the hashes see the bytes too). Whatever is accepted must be a set
 // within the format's limits whose recovery slices lie inside the input.
+// The fixed form then lies beside a small set as its recovery file and is
+// repaired from: what the repair may decode is bounded, so an input that
+// is slow there (or large in memory) is a finding, under the fuzzer's
+// time and memory limits.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,7 +16,10 @@
 #include "common/par2/gf16.h"
 #include "common/par2/packet_reader.h"
 #include "common/par2/packets.h"
+#include "engine/join_job.h"
+#include "platform/platform.h"
 #include "tests/fuzz/input_files.h"
+#include "tests/support/fake_views.h"
 
 namespace {
 
@@ -58,6 +65,25 @@ std::vector<uint8_t> WithMatchingHashes(const uint8_t* data, size_t size) {
     return bytes;
 }
 
+// Two pieces of fixed bytes, written again for each input (a repair may
+// have rewritten them), with the input as their recovery file.
+void RepairFrom(const std::vector<uint8_t>& recovery) {
+    std::vector<uint8_t> piece(3000);
+    for (size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<uint8_t>(i * 7 % 251);
+    const std::string first = WriteFuzzFile("s.000", piece.data(), piece.size());
+    piece.resize(1000);
+    WriteFuzzFile("s.001", piece.data(), piece.size());
+    WriteFuzzFile("s.par2", recovery.data(), recovery.size());
+    FakeJoinPage page;
+    page.source = first;
+    FakeOptions options;
+    FakePrompter prompter;
+    FakeProgress progress;
+    JoinContext context{page, options, prompter, progress, 1};
+    page.job.Begin();
+    RepairThreadEntry(context);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -77,5 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckSets(fromFile, fixed.size());
         if (fromFile.CompleteSets().size() != fromMemory.CompleteSets().size()) __builtin_trap();
     }
+    RepairFrom(fixed);
     return 0;
 }

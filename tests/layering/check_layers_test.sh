@@ -28,6 +28,10 @@ cases=(
   'resources/prompt.rc|#include <windows.h>|0'
   'tests/gui/host.cpp|#include <windows.h>|0'
   'tests/engine/a_test.cpp|#include "cli/commands.h"|0'
+  'engine/recovery/steps.cpp|#include "engine/join_job.h"|1'
+  'engine/recovery/steps.cpp|#include "engine/join/join_run.h"|1'
+  'engine/recovery/steps.cpp|#include "engine/job_report.h"|0'
+  'engine/join_job.cpp|#include "engine/recovery/recovery_steps.h"|0'
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r file line want <<<"$entry"

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/platform_seams.h"
@@ -346,16 +347,15 @@ TEST(PlatformPaths, SparseFileBeyondFourGiB) {
     EXPECT_TRUE(platform::FindFileSize(path, found));
     EXPECT_EQ(found, size);
     {
-        // A view above 4 GiB needs the high half of the offset.
-        platform::FileMapping mapping;
-        ASSERT_TRUE(mapping.OpenFile(path));
-        ASSERT_TRUE(mapping.QuerySize(found));
-        EXPECT_EQ(found, size);
-        ASSERT_TRUE(mapping.CreateMapping());
-        const uint8_t* view = mapping.MapView(uint64_t{5} << 30, 3);
-        ASSERT_NE(view, nullptr);
-        EXPECT_EQ(view[0], 0);
-        EXPECT_EQ(view[2], 'x');
+        // A read above 4 GiB needs the high half of the offset.
+        File in;
+        ASSERT_TRUE(in.Open(path, OpenMode::Read));
+        uint8_t bytes[4] = {1, 1, 1, 1};
+        size_t got = 0;
+        ASSERT_TRUE(in.ReadAt(uint64_t{5} << 30, bytes, sizeof bytes, got));
+        EXPECT_EQ(got, 3u);
+        EXPECT_EQ(bytes[0], 0);
+        EXPECT_EQ(bytes[2], 'x');
     }
     EXPECT_TRUE(platform::RemoveFile(path));
 }
@@ -496,31 +496,45 @@ TEST(PlatformCopyRangeFault, AFailedWriteStopsTheCopyWithAShortFile) {
     EXPECT_TRUE(std::equal(got.begin() + 10, got.end(), input.begin()));
 }
 
-TEST(PlatformFileMapping, ViewsShowTheFileBytes) {
+// Reads at an offset, as the split's checksum workers make them: from
+// several threads at once, each getting the bytes at its own offset.
+TEST(PlatformReadAt, ReadsAtTheOffsetFromManyThreads) {
     TempDir dir;
-    const std::string path = dir.File("mapped.bin");
+    const std::string path = dir.File("data.bin");
     const std::vector<uint8_t> data = SampleBytes(3 * 65536 + 100, 10);
     WriteWholeFile(path, data);
+    File in;
+    ASSERT_TRUE(in.Open(path, OpenMode::Read));
 
-    platform::FileMapping mapping;
-    EXPECT_FALSE(mapping.OpenFile(dir.File("missing.bin")));
-    ASSERT_TRUE(mapping.OpenFile(path));
-    uint64_t size = 0;
-    ASSERT_TRUE(mapping.QuerySize(size));
-    EXPECT_EQ(size, data.size());
-    ASSERT_TRUE(mapping.CreateMapping());
+    std::vector<uint8_t> got(65536);
+    size_t n = 0;
+    ASSERT_TRUE(in.ReadAt(3 * 65536, got.data(), got.size(), n));
+    EXPECT_EQ(n, 100u);  // short only at the end of the file
+    EXPECT_TRUE(std::equal(data.begin() + 3 * 65536, data.end(), got.begin()));
+    ASSERT_TRUE(in.ReadAt(data.size(), got.data(), got.size(), n));
+    EXPECT_EQ(n, 0u);
 
-    const uint8_t* view = mapping.MapView(65536, 2 * 65536 + 100);
-    ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(std::equal(data.begin() + 65536, data.end(), view));
-    view = mapping.MapView(0, 65536);  // replaces the first view
-    ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(std::equal(data.begin(), data.begin() + 65536, view));
-    EXPECT_EQ(mapping.MapView(3 * 65536, 65536), nullptr);  // past the end
-    mapping.UnmapView();
-    mapping.Close();
-    mapping.Close();
-    EXPECT_TRUE(platform::RemoveFile(path));  // nothing holds the file any more
+    std::vector<std::vector<uint8_t>> parts(8, std::vector<uint8_t>(20000));
+    std::vector<size_t> counts(parts.size());
+    std::vector<bool> ok(parts.size());
+    std::vector<std::thread> readers;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        readers.emplace_back([&, k] {
+            size_t count = 0;
+            ok[k] = in.ReadAt(k * 24000 + 7, parts[k].data(), parts[k].size(), count);
+            counts[k] = count;
+        });
+    }
+    for (std::thread& reader : readers) reader.join();
+    for (size_t k = 0; k < parts.size(); ++k) {
+        EXPECT_TRUE(ok[k]);
+        ASSERT_EQ(counts[k], parts[k].size());
+        EXPECT_TRUE(std::equal(parts[k].begin(), parts[k].end(), data.begin() + k * 24000 + 7)) << k;
+    }
+    EXPECT_FALSE(in.ReadFailed());
+
+    File closed;
+    EXPECT_FALSE(closed.ReadAt(0, got.data(), 1, n));
 }
 
 #ifdef _WIN32

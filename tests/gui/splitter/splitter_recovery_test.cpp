@@ -1,7 +1,7 @@
 // Recovery data through Splitter.exe: the Options page's percentage and its
 // limits, the Split page's job writing the files, the Join page rebuilding
-// a lost piece without asking and asking, as always, for what the data
-// cannot rebuild.
+// a lost piece without asking (and naming it) and asking, as always, for
+// what the data cannot rebuild.
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
@@ -86,6 +86,8 @@ TEST(JoinPageRecovery, RebuildsALostPieceWithoutAskingAndAsksForWhatItCannot) {
     SetItemText(program.Join(), kSource, pieces + "\\set.000");
     SetItemText(program.Join(), kDestination, out);
     guidriver::PressButton(program.Join(), kJoinButton);
+    // The rebuild is named before the join goes on.
+    EXPECT_EQ(program.Answer("Warning", IDOK, 60000).text, "Rebuilt from recovery data: set.001");
     EXPECT_EQ(program.Answer("Success", IDOK, 60000).text, "Files joined");
     EXPECT_EQ(ReadWholeFile(pieces + "\\set.001"), second);
     EXPECT_TRUE(splitter::SameBytes(source, out + "\\data.bin"));
