@@ -6,7 +6,7 @@
 #include "common/printable.h"
 #include "common/text_rule.h"
 #include "engine/job_report.h"
-#include "engine/join/output_name.h"
+#include "common/output_name.h"
 #include "engine/join/stub_join.h"
 #include "engine/messages.h"
 #include "platform/platform.h"
