@@ -85,7 +85,7 @@ FileInfoResult ReadViewedRecord(const std::string& path, FileInfoRecord& record,
         return FileInfoResult::Unavailable;
     }
     // Only a name that looks like a first piece is described.
-    if (!NamedLikeFirstPiece(path)) return FileInfoResult::NotAFirstPiece;
+    if (!PathContainsPieceZeroMark(path)) return FileInfoResult::NotAFirstPiece;
     return FileInfoResult::Shown;
 }
 
