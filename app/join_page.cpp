@@ -22,8 +22,7 @@ bool CJoin::OnInitDialog() {
         winui::SetItemText(page, IDC_DESTINATION, paths::Folder(start.path));
     }
     winui::SetItemText(page, IDC_FILE_INFO, "");
-    m_services.tooltips.Add(Item(IDC_SOURCE), "Enter the source file name (First file of the files to be joined)");
-    m_services.tooltips.Add(Item(IDC_DESTINATION), "Enter the destination folder (where the merged file is to be saved)");
+    for (const texts::HoverText& hover : texts::kJoinHoverTexts) m_services.tooltips.Add(Item(hover.id), hover.text);
     AcceptDroppedFiles();
     return true;
 }

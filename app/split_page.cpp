@@ -12,26 +12,6 @@
 
 namespace {
 
-struct HoverText {
-    int id;
-    const char* text;
-};
-
-constexpr HoverText kHoverTexts[] = {
-    {IDC_SOURCE, "Enter the source file name (File to be split)"},
-    {IDC_DESTINATION, "Enter the destination folder (where the split files are to be saved)"},
-    {IDC_BASE_NAME, "Enter the destination split 'base' filename"},
-    {IDC_SIZE_OR_COUNT, "Enter the size of each single split file (in KiloBytes)"},
-    {IDC_BY_SIZE, "Check if you want to split by file size"},
-    {IDC_BY_NUMBER, "Check if you want to split to a fixed number of files"},
-    {IDC_SELF_JOINING,
-     "Check if you want to generate a self merging file (can merge split files not needing this software)"},
-    {IDC_ENCRYPT, "Check if you want to encrypt the split files"},
-    {IDC_SPLIT_PASSWORD, "Enter the encryption password"},
-    {IDC_SPLIT_BUTTON, "Click to split the file in 'Source file'"},
-    {IDC_COMPRESS, "Check if you want to compress the file as it is being split"},
-};
-
 constexpr int kTabOrder[] = {IDC_SOURCE,   IDC_BROWSE,    IDC_DESTINATION,   IDC_CHOOSE,
                              IDC_BASE_NAME, IDC_BY_SIZE,  IDC_BY_NUMBER,     IDC_SIZE_OR_COUNT,
                              IDC_SELF_JOINING, IDC_ENCRYPT, IDC_SPLIT_PASSWORD, IDC_SPLIT_BUTTON};
@@ -63,7 +43,7 @@ bool CSplit::OnInitDialog() {
         winui::SetItemText(page, IDC_DESTINATION, paths::Folder(start.path));
         winui::SetItemText(page, IDC_BASE_NAME, DefaultBaseName(start.path));
     }
-    for (const HoverText& hover : kHoverTexts) m_services.tooltips.Add(Item(hover.id), hover.text);
+    for (const texts::HoverText& hover : texts::kSplitHoverTexts) m_services.tooltips.Add(Item(hover.id), hover.text);
     winui::SetChecked(page, IDC_BY_SIZE, true);
     winui::SetChecked(page, IDC_UNIT_KB, true);
     HWND presets = Item(IDC_PRESETS);

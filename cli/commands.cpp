@@ -15,7 +15,7 @@
 #include "engine/file_info_view.h"
 #include "engine/join_job.h"
 #include "engine/messages.h"
-#include "engine/join/set_survey.h"
+#include "engine/set_survey.h"
 #include "engine/sfx/sfx_settings.h"
 #include "engine/sfx/sfx_writer.h"
 #include "engine/split_job.h"

@@ -5,7 +5,7 @@
 #include "cli/json_text.h"
 #include "common/file_info.h"
 #include "engine/file_info_view.h"
-#include "engine/join/output_name.h"
+#include "common/output_name.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "common/file_info.h"
 #include "engine/job.h"
-#include "engine/join/set_survey.h"
+#include "engine/set_survey.h"
 
 // The record's fields (its texts are not read), and the name a join here
 // writes.

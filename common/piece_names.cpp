@@ -56,7 +56,7 @@ std::optional<std::string> DerivePieceName(const std::string& firstPiece, int in
 }
 
 bool IsSelfJoiningFirstPiece(const std::string& firstPiece) {
-    return !IsFirstPieceName(firstPiece) && paths::AsciiUpper(paths::Extension(firstPiece)) == "EXE";
+    return !IsFirstPieceFileName(firstPiece) && paths::AsciiUpper(paths::Extension(firstPiece)) == "EXE";
 }
 
 std::string BasePathOfSet(const std::string& firstPiece) {
@@ -65,7 +65,7 @@ std::string BasePathOfSet(const std::string& firstPiece) {
     if (dot == std::string::npos) return firstPiece;
     const std::string folder = firstPiece.substr(0, firstPiece.size() - name.size());
     // movie-000.avi: the base path was movie.avi.
-    if (IsFirstPieceName(firstPiece) && name.compare(dot + 1, std::string::npos, "000") != 0)
+    if (IsFirstPieceFileName(firstPiece) && name.compare(dot + 1, std::string::npos, "000") != 0)
         return folder + name.substr(0, dot - 4) + name.substr(dot);
     return folder + name.substr(0, dot);
 }
@@ -114,11 +114,11 @@ std::optional<uint64_t> PieceIndexOf(const std::string& path, const std::string&
     return PieceIndexInName(*pattern, paths::FileName(path));
 }
 
-bool NamedLikeFirstPiece(const std::string& path) {
+bool PathContainsPieceZeroMark(const std::string& path) {
     return path.find("-000") != std::string::npos || path.find(".000") != std::string::npos;
 }
 
-bool IsFirstPieceName(const std::string& path) {
+bool IsFirstPieceFileName(const std::string& path) {
     const std::string name = paths::FileName(path);
     auto endsWith = [](const std::string& text, const std::string& end) {
         return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;

@@ -48,9 +48,9 @@ std::optional<uint64_t> PieceIndexOf(const std::string& path, const std::string&
 
 // Whether the file information view describes the file at `path`: a path
 // with "-000" or ".000" in it (a folder so named counts too).
-bool NamedLikeFirstPiece(const std::string& path);
+bool PathContainsPieceZeroMark(const std::string& path);
 
 // Whether the file name of `path` is one the split gives the first piece
 // of a plain set: NAME.000, or STEM-000.EXT (the source's extension kept,
 // or a base name with a dot in it). The folder does not count.
-bool IsFirstPieceName(const std::string& path);
+bool IsFirstPieceFileName(const std::string& path);

@@ -6,7 +6,7 @@
 #include "common/text_rule.h"
 #include "engine/cipher/cipher.h"
 #include "engine/job_report.h"
-#include "engine/join/output_name.h"
+#include "common/output_name.h"
 #include "engine/join/stub_join.h"
 #include "engine/messages.h"
 #include "platform/platform.h"
@@ -86,7 +86,7 @@ FileInfoResult ReadViewedRecord(const std::string& path, FileInfoRecord& record,
         return FileInfoResult::Unavailable;
     }
     // Only a name that looks like a first piece is described.
-    if (!NamedLikeFirstPiece(path)) return FileInfoResult::NotAFirstPiece;
+    if (!PathContainsPieceZeroMark(path)) return FileInfoResult::NotAFirstPiece;
     return FileInfoResult::Shown;
 }
 

@@ -4,29 +4,7 @@
 #include <string>
 
 #include "engine/job.h"
-#include "engine/throttle.h"
-#include "engine/ui.h"
-#include "platform/file_events.h"
-#include "platform/platform.h"
-
-struct JoinContext {
-    IJoinPageView& page;
-    IOptionsView& options;
-    IPrompter& prompter;
-    IProgressView& progress;
-    // Workers that unpack the blocks: 0 for one per core (at most 16).
-    unsigned threads = 0;
-    // The sleep of the transfer-rate pauses and of the pause after each
-    // Blowfish chunk (null: the platform's).
-    Throttle::SleepFunction sleep = nullptr;
-    // Told of every write, sync, rename and delete (tests); null in the programs.
-    platform::IFileEvents* fileEvents = nullptr;
-    // An open stream that takes the joined file instead of a file in the
-    // destination folder (the command line's standard output). The join
-    // takes it over; the checksum is taken on the way, and no piece is
-    // deleted: what reads the stream may still fail.
-    platform::File* stream = nullptr;
-};
+#include "engine/job_contexts.h"
 
 JobOutcome JoinWorker(JoinContext& context);
 // The worker's entry: the front end has called page.Job().Begin(). Runs the

@@ -4,7 +4,9 @@
 Arrows point down only: platform <- common <- engine <- winui <- dialogs
 <- the programs (app, cli, joinstub, shellext), and no program includes
 another. Inside the engine, engine/recovery/ is called by the jobs and
-includes none of them. Dialog resources (resources/) are for the Windows layers
+includes none of them, and the jobs' insides (join/, split/) include their
+contexts, not the entries. A program includes only the engine's public face:
+its top-level headers, engine/sfx/ and the self-joining program's walk. Dialog resources (resources/) are for the Windows layers
 and programs. The Windows headers belong to winui, dialogs, the programs,
 platform/win32, resource scripts and Windows-only test programs.
 
@@ -33,7 +35,17 @@ LAYERS = [
 # a folder, and the files of its layer it may not include.
 ONE_WAY = [
     ("engine/recovery/", ("engine/join_job.h", "engine/split_job.h", "engine/join/", "engine/split/")),
+    # The jobs' insides read what a front end hands them from
+    # engine/job_contexts.h, never from the entries that call them.
+    ("engine/join/", ("engine/join_job.h", "engine/split_job.h")),
+    ("engine/split/", ("engine/join_job.h", "engine/split_job.h")),
 ]
+# The engine's public face, the only part of it a program includes: its
+# top-level headers, the self-joining settings and writer a split is given,
+# and the self-joining program's walk.
+PROGRAM_RANK = 5
+ENGINE = "engine/"
+ENGINE_PUBLIC_ROOMS = ("engine/sfx/", "engine/join/stub_join.h")
 RESOURCES = "resources/"
 RESOURCE_USERS_RANK = 3  # winui and above
 UNCHECKED = ("tests/", "bench/")  # they may include any layer
@@ -79,6 +91,10 @@ def problems_of(relative, lines):
             continue
         if any(relative.startswith(room) and target.startswith(callers) for room, callers in ONE_WAY):
             found.append(f"{where}  (a room the jobs call includes a job)")
+            continue
+        if here[1] == PROGRAM_RANK and target.startswith(ENGINE) and "/" in target[len(ENGINE):] \
+                and not target.startswith(ENGINE_PUBLIC_ROOMS):
+            found.append(f"{where}  (a program includes the engine's insides, not its public face)")
             continue
         there = layer_of(target)
         if there is None:

@@ -19,7 +19,7 @@ public:
     JoinExtension() : ContextMenuHandler(kIidJoinShellExtension, kJoinCommands, 2) {}
 
 private:
-    bool Accepts(const std::string& path) const override { return IsFirstPieceName(path); }
+    bool Accepts(const std::string& path) const override { return IsFirstPieceFileName(path); }
 };
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "common/file_info.h"
 #include "engine/job.h"
 #include "engine/join/join_run.h"
-#include "engine/join/output_name.h"
+#include "common/output_name.h"
 #include "platform/file_events.h"
 #include "platform/file_identity.h"
 

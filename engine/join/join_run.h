@@ -12,7 +12,8 @@
 
 #include "common/file_info.h"
 #include "engine/join/join_stream.h"
-#include "engine/join_job.h"
+#include "engine/job.h"
+#include "engine/job_contexts.h"
 #include "engine/join/partial_output.h"
 #include "engine/settings.h"
 #include "platform/file_identity.h"

@@ -12,7 +12,7 @@
 #include "common/file_info.h"
 #include "common/secret_string.h"
 #include "engine/job.h"
-#include "engine/join/output_name.h"
+#include "common/output_name.h"
 #include "engine/ui.h"
 #include "platform/file_events.h"
 #include "platform/platform.h"

@@ -11,7 +11,7 @@
 #include "common/strong_cipher.h"
 #include "common/text_rule.h"
 #include "engine/job_report.h"
-#include "engine/join/output_name.h"
+#include "common/output_name.h"
 #include "engine/messages.h"
 #include "engine/settings.h"
 #include "platform/platform.h"

@@ -8,7 +8,8 @@
 
 #include "common/secret_string.h"
 #include "engine/cipher/cipher.h"
-#include "engine/split_job.h"
+#include "engine/job.h"
+#include "engine/job_contexts.h"
 #include "platform/file_identity.h"
 
 struct SplitPlan {

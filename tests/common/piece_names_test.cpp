@@ -192,33 +192,33 @@ TEST(BasePathOfSet, FollowsTheNamingSchemes) {
     EXPECT_EQ(PieceNameInSet(d + "movie.000", 11), d + "movie.011");
 }
 
-TEST(NamedLikeFirstPiece, AnyDashOrDotZeroZeroZeroInThePath) {
+TEST(PathContainsPieceZeroMark, AnyDashOrDotZeroZeroZeroInThePath) {
     for (const char* yes : {"set.000", "movie-000.avi", R"(old.000\renamed.bin)", "a.0001"})
-        EXPECT_TRUE(NamedLikeFirstPiece(Native(yes))) << yes;
+        EXPECT_TRUE(PathContainsPieceZeroMark(Native(yes))) << yes;
     for (const char* no : {"set.001", "movie-00.avi", "renamed.bin", "set000", ""})
-        EXPECT_FALSE(NamedLikeFirstPiece(Native(no))) << no;
+        EXPECT_FALSE(PathContainsPieceZeroMark(Native(no))) << no;
 }
 
 // What the split names the first piece of a plain set, and nothing else:
 // the context menu offers "Join" on these names only. (A base path ending
 // in ".000" gives every piece such a name; that set cannot be followed by
 // name anyway.)
-TEST(IsFirstPieceName, TheNameOfPieceZeroInEitherScheme) {
+TEST(IsFirstPieceFileName, TheNameOfPieceZeroInEitherScheme) {
     for (const char* base : {R"(D:\out\movie)", R"(D:\out\movie.avi)", R"(D:\out\movie.cut)", R"(D:\out\my.movie.avi)",
                              R"(D:\my.dir\movie)", R"(D:\out\movie.)", R"(x)", R"(x.y)"}) {
         SCOPED_TRACE(base);
         const std::string basePath = Native(base);
-        EXPECT_TRUE(IsFirstPieceName(*BuildPieceName(basePath, 0, false)));
-        for (int k : {1, 10, 999, 1000}) EXPECT_FALSE(IsFirstPieceName(*BuildPieceName(basePath, k, false))) << k;
+        EXPECT_TRUE(IsFirstPieceFileName(*BuildPieceName(basePath, 0, false)));
+        for (int k : {1, 10, 999, 1000}) EXPECT_FALSE(IsFirstPieceFileName(*BuildPieceName(basePath, k, false))) << k;
         // A self-joining set starts with its program, which joins itself.
-        EXPECT_FALSE(IsFirstPieceName(basePath + ".exe"));
-        EXPECT_FALSE(IsFirstPieceName(basePath));
+        EXPECT_FALSE(IsFirstPieceFileName(basePath + ".exe"));
+        EXPECT_FALSE(IsFirstPieceFileName(basePath));
     }
     for (const char* yes : {"MOVIE.000", "movie..000", "movie-000.AVI", "a-000.b", R"(d\movie.tar-000.gz)"})
-        EXPECT_TRUE(IsFirstPieceName(Native(yes))) << yes;
+        EXPECT_TRUE(IsFirstPieceFileName(Native(yes))) << yes;
     for (const char* no : {"data.0000", "data.000.bin", "movie-000", "movie-000.", "movie-0000.avi", "movie-00.avi",
                            "movie_000.avi", R"(old.000\renamed.bin)", R"(d-000.x\movie)", ""})
-        EXPECT_FALSE(IsFirstPieceName(Native(no))) << no;
+        EXPECT_FALSE(IsFirstPieceFileName(Native(no))) << no;
 }
 
 }  // namespace

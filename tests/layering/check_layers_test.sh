@@ -32,6 +32,14 @@ cases=(
   'engine/recovery/steps.cpp|#include "engine/join/join_run.h"|1'
   'engine/recovery/steps.cpp|#include "engine/job_report.h"|0'
   'engine/join_job.cpp|#include "engine/recovery/recovery_steps.h"|0'
+  'engine/join/join_run.h|#include "engine/join_job.h"|1'
+  'engine/split/split_plan.h|#include "engine/split_job.h"|1'
+  'engine/split/split_plan.h|#include "engine/job_contexts.h"|0'
+  'cli/commands.cpp|#include "engine/join/join_run.h"|1'
+  'cli/commands.cpp|#include "engine/split/split_plan.h"|1'
+  'cli/commands.cpp|#include "engine/set_survey.h"|0'
+  'app/split_page.h|#include "engine/sfx/sfx_writer.h"|0'
+  'joinstub/main.cpp|#include "engine/join/stub_join.h"|0'
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r file line want <<<"$entry"

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "engine/job_report.h"
-#include "engine/join/output_name.h"
+#include "common/output_name.h"
 #include "tests/engine/join/join_fixture.h"
 #include "tests/support/file_event_log.h"
 

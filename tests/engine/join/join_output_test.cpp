@@ -4,7 +4,7 @@
 
 #include "engine/job_report.h"
 #include "engine/join/join_output.h"
-#include "engine/join/output_name.h"
+#include "common/output_name.h"
 #include "tests/engine/join/join_fixture.h"
 
 namespace {

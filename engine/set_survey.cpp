@@ -1,4 +1,4 @@
-#include "engine/join/set_survey.h"
+#include "engine/set_survey.h"
 
 #include "engine/cipher/cipher.h"
 #include "common/little_endian.h"

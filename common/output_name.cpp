@@ -1,4 +1,4 @@
-#include "engine/join/output_name.h"
+#include "common/output_name.h"
 
 #include <algorithm>
 #include <cstring>
