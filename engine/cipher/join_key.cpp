@@ -29,6 +29,13 @@ JobOutcome ReadStreamCipher(StreamStart& start, const FileInfoRecord& record, co
         refusal = DamagedAtMessage(start.pieceName, offset);
         return JobOutcome::DamagedSet;
     }
+    // Encrypted by a kind no program writes: its bytes are passed on as
+    // they are, which only a recorded checksum can vouch for. Without one
+    // the join could only claim a success nothing checked.
+    if (record.encrypted && !cipher && !record.crcEnabled) {
+        refusal = DamagedAtMessage(start.pieceName, offset);
+        return JobOutcome::DamagedSet;
+    }
     return JobOutcome::Succeeded;
 }
 

@@ -54,6 +54,25 @@ INSTANTIATE_TEST_SUITE_P(Table, JoinFormats,
                                            FormatCase{"UnknownCipherLeavesBytes", false, true, 7}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A kind no program writes passes its bytes on as they are (the row above):
+// only with a checksum to vouch for them. Without one the set is refused
+// where its stream starts, before anything is written.
+TEST_F(JoinTest, UnknownCipherWithoutAChecksumIsRefused) {
+    PieceSetPlan plan;
+    plan.data = SampleBytes(300000, 9);
+    plan.pieceBytes = 100000;
+    plan.encrypted = true;
+    plan.crc = false;
+    plan.cipherKind = 7;
+    plan.password = "pw";
+    const PieceSet set = Write(plan);
+    prompter.passwords = {plan.password};
+    EXPECT_EQ(Join(), JobOutcome::DamagedSet);
+    ExpectError(DamagedAtMessage(set.First(), set.recordLength));
+    EXPECT_FALSE(Exists(Output()));
+    for (const auto& piece : set.pieces) EXPECT_TRUE(Exists(piece));
+}
+
 TEST_F(JoinTest, EmptyOriginalGivesEmptyOutputAndComparesTheEmptyChecksum) {
     for (uint32_t recorded : {0u, 0x1234u}) {
         SCOPED_TRACE(recorded);
