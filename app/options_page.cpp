@@ -40,7 +40,7 @@ bool COptionsDlg::OnInitDialog() {
     const Settings defaults;
     winui::SetItemText(page, IDC_BUFFER_SIZE, std::to_string(defaults.bufferSizeKb));
     winui::SetItemText(page, IDC_RATE, std::to_string(defaults.diskTransferRate));
-    winui::SetChecked(page, IDC_DISABLE_CRC, defaults.crcChecksDisabled);
+    winui::SetChecked(page, IDC_DISABLE_CRC, !defaults.crcChecksEnabled);
     // None by default; the split refuses more than 100.
     winui::SetItemText(page, IDC_RECOVERY_PERCENT, "0");
     ::SendMessageA(Item(IDC_RECOVERY_PERCENT), EM_LIMITTEXT, 3, 0);
@@ -59,7 +59,7 @@ bool COptionsDlg::OnNotifyFromControl(const NMHDR& header, LRESULT& result) {
 
 std::string COptionsDlg::BufferSizeText() { return winui::ItemText(Handle(), IDC_BUFFER_SIZE); }
 std::string COptionsDlg::RateText() { return winui::ItemText(Handle(), IDC_RATE); }
-bool COptionsDlg::CrcChecksDisabled() { return winui::IsChecked(Handle(), IDC_DISABLE_CRC); }
+bool COptionsDlg::CrcChecksEnabled() { return !winui::IsChecked(Handle(), IDC_DISABLE_CRC); }
 bool COptionsDlg::DeleteSourceAfterSplit() { return winui::IsChecked(Handle(), IDC_DELETE_SOURCE); }
 bool COptionsDlg::DeletePiecesAfterJoin() { return winui::IsChecked(Handle(), IDC_DELETE_PIECES); }
 uint8_t COptionsDlg::CipherChosen() {

@@ -11,7 +11,7 @@ public:
     // IOptionsView, read from the jobs' worker threads.
     std::string BufferSizeText() override;
     std::string RateText() override;
-    bool CrcChecksDisabled() override;
+    bool CrcChecksEnabled() override;
     bool DeleteSourceAfterSplit() override;
     bool DeletePiecesAfterJoin() override;
     uint8_t CipherChosen() override;

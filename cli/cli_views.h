@@ -68,7 +68,7 @@ public:
 
     std::string BufferSizeText() override { return m_arguments.bufferKbText.value_or(kDefaultBufferKb); }
     std::string RateText() override { return m_arguments.rateText; }
-    bool CrcChecksDisabled() override { return !m_arguments.crc; }
+    bool CrcChecksEnabled() override { return m_arguments.crc; }
     bool DeleteSourceAfterSplit() override { return m_arguments.deleteSource; }
     bool DeletePiecesAfterJoin() override { return m_arguments.deletePieces; }
     // --cipher: strong unless the simple one is asked for.

@@ -13,7 +13,7 @@ struct Settings {
     int diskTransferRate = 25;
     // The checksum is on: it costs next to nothing where it is made during
     // the copy, and without it a damaged set joins as if whole.
-    bool crcChecksDisabled = false;
+    bool crcChecksEnabled = true;
     bool deleteSourceAfterSplit = false;
     bool deletePiecesAfterJoin = false;
     uint8_t cipherKind = 1;

@@ -62,7 +62,7 @@ JobOutcome PrepareDestination(SplitContext& c, SplitPlan& plan, WrittenFiles& wr
 // deliver it.
 unsigned long ChecksumSource(SplitContext& c, const SplitPlan& plan, uint32_t& crc) {
     crc = 0;
-    if (plan.sourceSize == 0 || plan.crcDisabled || plan.crcDuringCopy) return 0;
+    if (plan.sourceSize == 0 || !plan.crcEnabled || plan.crcDuringCopy) return 0;
     c.progress.SetStatus(msg::kStatusInitializing);
     CCrcChecker checker;
     checker.SetRunningFlag(&c.page.Job().RunningFlag());
@@ -84,7 +84,7 @@ bool FillRecord(SplitContext& c, const SplitPlan& plan, uint32_t crc, FileInfoRe
     record.cipherKind = plan.encrypt ? plan.cipher->Kind() : kCipherXor;
     SetFixedText(record.originalName, StoredText(plan.recordedName));
     record.dataStart = 0;
-    record.crcEnabled = plan.crcDisabled ? 0 : 1;
+    record.crcEnabled = plan.crcEnabled ? 1 : 0;
     // A checksum that an older reader checks and fails.
     if (plan.encrypt && plan.cipher->Authenticates()) {
         record.crcEnabled = 1;

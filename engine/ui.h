@@ -77,7 +77,7 @@ public:
     virtual ~IOptionsView() = default;
     virtual std::string BufferSizeText() = 0;
     virtual std::string RateText() = 0;
-    virtual bool CrcChecksDisabled() = 0;
+    virtual bool CrcChecksEnabled() = 0;
     virtual bool DeleteSourceAfterSplit() = 0;
     virtual bool DeletePiecesAfterJoin() = 0;
     // The cipher chosen, as the kind a record stores (common/ciphers.h).

@@ -116,9 +116,9 @@ bool ApplyArithmetic(SplitContext& c, SplitPlan& plan, uint64_t total) {
 
 bool ReadOptions(SplitContext& c, SplitPlan& plan) {
     plan.cipher = &CipherForSplit(c.options.CipherChosen());
-    plan.crcDisabled = c.options.CrcChecksDisabled();
+    plan.crcEnabled = c.options.CrcChecksEnabled();
     // Chunks that authenticate need no checksum beside them.
-    if (plan.encrypt && plan.cipher->Authenticates()) plan.crcDisabled = true;
+    if (plan.encrypt && plan.cipher->Authenticates()) plan.crcEnabled = false;
     std::optional<BufferAndRate> io = ReadBufferSizeAndRate(c.options, c.prompter);
     if (!io) return false;
     plan.bufferBytes = io->bufferBytes;
@@ -244,7 +244,7 @@ uint64_t LargestPieceIndex(const SplitPlan& plan) {
 }
 
 void PlanChecksum(SplitPlan& plan) {
-    plan.crcDuringCopy = !plan.crcDisabled &&
+    plan.crcDuringCopy = plan.crcEnabled &&
                          (plan.fromStream || !platform::IsRemovableMedia(paths::FolderOrCurrent(plan.basePath)));
 }
 

@@ -26,7 +26,7 @@ struct SplitPlan {
     std::string exePath;         // self-joining: the executable piece
     bool selfJoining = false;
     bool compress = false;
-    bool crcDisabled = true;
+    bool crcEnabled = false;
     // The checksum is made from the bytes as they are copied and written
     // into the record at the end (see PlanChecksum); else the source is
     // read once before.

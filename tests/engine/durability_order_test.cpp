@@ -210,7 +210,7 @@ const OrderScenario kOrderScenarios[] = {
          OrderedSplit s;
          s.SetUp();
          s.MakeSource(1200000);
-         s.options.crcChecksDisabled = false;
+         s.options.crcChecksEnabled = true;
          CheckSplit(s, true, {});
      }},
     {"SelfJoiningSplitWithTheChecksumOfTheCopy",
@@ -220,7 +220,7 @@ const OrderScenario kOrderScenarios[] = {
          s.MakeSource(1200000);
          s.page.selfJoining = true;
          s.page.sizeOrCount = "600";
-         s.options.crcChecksDisabled = false;
+         s.options.crcChecksEnabled = true;
          CheckSplit(s, true, {});
      }},
     {"JoinDeletingThePieces",

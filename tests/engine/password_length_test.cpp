@@ -50,7 +50,7 @@ TEST_P(PasswordLength, EveryProgramTakesWhatTheSplitTakes) {
     const std::string source = dir.File("clip.bin");
     const std::vector<uint8_t> data = SampleBytes(700000, 21);
     WriteWholeFile(source, data);
-    options.crcChecksDisabled = false;
+    options.crcChecksEnabled = true;
 
     const char* prompt = PromptRefusal(SecretString(password));
     const JobOutcome split = Split(source, {"Encrypted", false, true, false, c.selfJoining, c.strong});

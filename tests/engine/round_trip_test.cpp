@@ -102,7 +102,7 @@ TEST_P(RoundTrip, JoinGivesBackTheSource) {
     const std::string source = dir.File("clip.mpg");
     const std::vector<uint8_t> data = SampleBytes(size, static_cast<uint32_t>(size));
     WriteWholeFile(source, data);
-    options.crcChecksDisabled = false;
+    options.crcChecksEnabled = true;
     ASSERT_EQ(Split(source, mode), JobOutcome::Succeeded);
 
     if (mode.selfJoining) {
@@ -150,7 +150,7 @@ TEST_P(ThreadIdentity, SetsAndJoinsAreTheSameForAnyNumberOfThreads) {
     const std::string source = dir.File("clip.mpg");
     const std::vector<uint8_t> data = SampleBytes(size, static_cast<uint32_t>(size) + 5);
     WriteWholeFile(source, data);
-    options.crcChecksDisabled = false;
+    options.crcChecksEnabled = true;
 
     std::map<unsigned, std::map<std::string, std::vector<uint8_t>>> sets;
     for (unsigned threads : {1u, 2u, 16u}) {

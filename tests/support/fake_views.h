@@ -79,7 +79,7 @@ class FakeOptions : public IOptionsView {
 public:
     std::string bufferSizeText = "500";
     std::string rateText = "25";
-    bool crcChecksDisabled = false;  // as the Options page starts
+    bool crcChecksEnabled = true;  // as the Options page starts
     bool deleteSourceAfterSplit = false;
     bool deletePiecesAfterJoin = false;
     uint8_t cipher = kCipherXor;  // the tests of the simple cipher's sets predate the strong one
@@ -88,7 +88,7 @@ public:
 
     std::string BufferSizeText() override { return bufferSizeText; }
     std::string RateText() override { return rateText; }
-    bool CrcChecksDisabled() override { return crcChecksDisabled; }
+    bool CrcChecksEnabled() override { return crcChecksEnabled; }
     bool DeleteSourceAfterSplit() override { return deleteSourceAfterSplit; }
     bool DeletePiecesAfterJoin() override { return deletePiecesAfterJoin; }
     uint8_t CipherChosen() override { return cipher; }

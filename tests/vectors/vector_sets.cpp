@@ -134,7 +134,7 @@ public:
         FakeOptions options;
         const bool strongCipher = (spec.features & kStrongCipher) != 0;
         const bool encrypt = strongCipher || (spec.features & kSimpleCipher) != 0;
-        options.crcChecksDisabled = (spec.features & kNoChecksum) != 0;
+        options.crcChecksEnabled = (spec.features & kNoChecksum) == 0;
         options.cipher = strongCipher ? kCipherStrong : kCipherXor;
         options.bufferFollows = true;
         options.rateText = "199";

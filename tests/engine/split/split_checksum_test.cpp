@@ -56,7 +56,7 @@ TEST_P(ChecksumDuringTheCopy, MakesTheSetThePassBeforeMakes) {
     page.selfJoining = c.selfJoining;
     page.sizeOrCount = c.pieceKb;
     options.bufferSizeText = c.bufferKb;
-    options.crcChecksDisabled = false;
+    options.crcChecksEnabled = true;
     threads = 3;
     const std::vector<uint8_t> source = MakeSource(c.length, 23);
 
@@ -114,7 +114,7 @@ class ChecksumAcrossADiskChange : public ChecksumSplit, public ::testing::WithPa
 TEST_P(ChecksumAcrossADiskChange, LeavesTheFirstPieceWithItsChecksum) {
     const DiskChangeCase& c = GetParam();
     page.selfJoining = c.selfJoining;
-    options.crcChecksDisabled = false;
+    options.crcChecksEnabled = true;
     const std::vector<uint8_t> source = MakeSource(2 * 512000 + 1000, 29);
     OnRemovableMedia(c.removable);
     // Room for the first piece only, until the user has changed the disk.

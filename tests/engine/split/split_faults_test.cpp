@@ -107,7 +107,7 @@ protected:
 TEST_F(SplitStopTest, DuringTheCrcPassLeavesARecordOnly) {
     MakeSource(11 * 1048576);
     OnRemovableMedia(true);  // where the checksum still has a pass of its own
-    options.crcChecksDisabled = false;
+    options.crcChecksEnabled = true;
     StopWhenStatusIs(msg::kStatusInitializing);
     EXPECT_EQ(Run(), JobOutcome::Stopped);
     EXPECT_TRUE(prompter.messages.empty());
@@ -125,7 +125,7 @@ TEST_F(SplitStopTest, DuringTheCrcPassLeavesTheExecutableAsTheStub) {
     MakeSource(11 * 1048576);
     OnRemovableMedia(true);  // where the checksum still has a pass of its own
     page.selfJoining = true;
-    options.crcChecksDisabled = false;
+    options.crcChecksEnabled = true;
     StopWhenStatusIs(msg::kStatusInitializing);
     EXPECT_EQ(Run(), JobOutcome::Stopped);
     EXPECT_TRUE(prompter.messages.empty());
@@ -193,7 +193,7 @@ TEST_F(SplitDiskTest, RefusedAfterTheExecutableItKeepsItsRecord) {
     page.selfJoining = true;
     // Without a checksum the record is complete when the executable closes;
     // with one it waits for the last byte, which a refused split never reads.
-    options.crcChecksDisabled = true;
+    options.crcChecksEnabled = false;
     RoomForPieces(1);
     EXPECT_EQ(Run(), JobOutcome::Declined);
     EXPECT_EQ(Texts(), (std::vector<std::string>{msg::kInsertDisk, msg::kAborted}));

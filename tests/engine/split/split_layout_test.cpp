@@ -81,7 +81,7 @@ TEST_F(SplitLayoutTest, TheRecordDescribesThePlainSet) {
 
 TEST_F(SplitLayoutTest, DisabledChecksRecordNoCrc) {
     std::vector<uint8_t> source = MakeSource(700000);
-    options.crcChecksDisabled = true;
+    options.crcChecksEnabled = false;
     ASSERT_EQ(Run(), JobOutcome::Succeeded);
     StoredRecord r = ParseRecord(ReadOut("part.000"));
     EXPECT_EQ(r.crcEnabled, 0);
@@ -103,7 +103,7 @@ TEST_F(SplitLayoutTest, AnExactMultipleEndsWithAnEmptyPiece) {
 
 TEST_F(SplitLayoutTest, AnEmptySourceGivesARecordOnly) {
     MakeSource(0);
-    options.crcChecksDisabled = false;
+    options.crcChecksEnabled = true;
     ASSERT_EQ(Run(), JobOutcome::Succeeded);
     ExpectCompleted(*this);
     EXPECT_EQ(OutFiles(), std::vector<std::string>{"part.000"});

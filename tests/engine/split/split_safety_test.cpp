@@ -97,7 +97,7 @@ const SafetyCase kCases[] = {
     {"SourceReplacedBeforeItIsOpened",
      [](SplitHarness& h) {
          h.MakeSource(1300000);
-         h.options.crcChecksDisabled = false;
+         h.options.crcChecksEnabled = true;
          h.OnRemovableMedia(true);
          // While the checksum starts: another file of the same size takes the name.
          h.progress.onStatus = [&h](const std::string& text) {
@@ -111,7 +111,7 @@ const SafetyCase kCases[] = {
     {"SourceReplacedBeforeTheChecksummedCopy",
      [](SplitHarness& h) {
          h.MakeSource(1300000);
-         h.options.crcChecksDisabled = false;
+         h.options.crcChecksEnabled = true;
          // As the bar is set to its start, before the source is opened.
          h.progress.onPosition = [&h, replaced = false](uint32_t) mutable {
              if (replaced) return;

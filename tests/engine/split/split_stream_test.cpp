@@ -56,7 +56,7 @@ TEST_P(StreamSplits, MakeTheSetAFileSplitMakes) {
     page.compress = c.compress;
     page.encrypt = c.encrypt;
     page.password = "stream word";
-    options.crcChecksDisabled = !c.crc;
+    options.crcChecksEnabled = c.crc;
     page.sizeOrCount = "500";  // KB, with the harness's 400 KB buffer
     const std::vector<uint8_t> bytes = SampleBytes(c.length, 11);
     SplitAsFile(bytes, "file");

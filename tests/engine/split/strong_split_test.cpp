@@ -73,7 +73,7 @@ TEST_P(OlderReader, NeverJoinsAStrongSet) {
     page.password = kPassword;
     page.compress = c.compress;
     options.cipher = c.strong ? kCipherStrong : kCipherXor;
-    options.crcChecksDisabled = c.crcDisabled;
+    options.crcChecksEnabled = !c.crcDisabled;
     ASSERT_EQ(Run(), JobOutcome::Succeeded);
 
     std::vector<std::vector<uint8_t>> pieces;
