@@ -70,7 +70,9 @@ TEST(FileLock, LinksAndMissingFilesAreNotLocked) {
 
     std::error_code ec;
     fs::create_symlink(fs::u8path(target), fs::u8path(dir.File("soft")), ec);
-    if (!ec) EXPECT_EQ(lock.Acquire(dir.File("soft")), FileLock::Result::Failed);
+    if (!ec) {
+        EXPECT_EQ(lock.Acquire(dir.File("soft")), FileLock::Result::Failed);
+    }
 
     fs::create_hard_link(fs::u8path(target), fs::u8path(dir.File("hard")), ec);
     if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
