@@ -1,3 +1,7 @@
+// The piece loop every join walks (the join's, the verification's and the
+// self-joining program's): the pieces in order, asked for when missing, each
+// chunk decoded and written; and the join's own walk over it: progress,
+// pauses, its end steps and the deletion of the pieces it read.
 #include "engine/join/join_run.h"
 
 #include <algorithm>
