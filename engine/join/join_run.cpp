@@ -379,8 +379,9 @@ bool JoinWalk::DeletePieces() {
             platform::RemoveFile(piece.path, m_context.fileEvents);
     }
     // The empty piece a split leaves after an exact fit was never read, and
-    // holds nothing: it goes too, but nothing with a byte in it.
-    for (int32_t i = static_cast<int32_t>(m_files.read.size()); i < m_record.pieceCount; ++i) {
+    // holds nothing: it goes too, but nothing with a byte in it. It stands
+    // past the recorded count (the count is of pieces with bytes).
+    for (int32_t i = static_cast<int32_t>(m_files.read.size()); i <= m_record.pieceCount; ++i) {
         if (!Running()) return false;
         const auto name = PieceNameOf(m_files, i);
         uint64_t size = 0;

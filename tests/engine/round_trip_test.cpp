@@ -124,6 +124,23 @@ TEST_P(RoundTrip, JoinGivesBackTheSource) {
     EXPECT_TRUE(ReadWholeFile(Output("clip.mpg")) == data);
 }
 
+// An exact multiple of the piece size leaves an empty piece past the
+// recorded count; a join that deletes its pieces takes that one too.
+TEST_F(SplitAndJoin, DeletingThePiecesTakesTheEmptyOneOfAnExactFit) {
+    const std::string source = dir.File("clip.mpg");
+    const std::vector<uint8_t> data = SampleBytes(2 * kPiece, 5);
+    WriteWholeFile(source, data);
+    ASSERT_EQ(Split(source, kModes[0]), JobOutcome::Succeeded);
+    ASSERT_TRUE(Exists(In(pieces, "part.002")));
+    EXPECT_EQ(ReadWholeFile(In(pieces, "part.002")).size(), 0u);
+
+    page.source = In(pieces, "part.000");
+    options.deletePiecesAfterJoin = true;
+    ASSERT_EQ(Join(), JobOutcome::Succeeded);
+    EXPECT_TRUE(ReadWholeFile(Output("clip.mpg")) == data);
+    for (const char* name : {"part.000", "part.001", "part.002"}) EXPECT_FALSE(Exists(In(pieces, name))) << name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, RoundTrip, ::testing::Combine(::testing::ValuesIn(kModes), ::testing::ValuesIn(kSizes)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
